@@ -1,0 +1,49 @@
+#include "app/ZelkAppDelegate.h"
+
+#include "platform/Log.h"
+#include "settings/LocaleSettingsKeys.h"
+#include "settings/SettingsDocument.h"
+
+namespace zelk {
+
+ZelkAppDelegate::ZelkAppDelegate(HttpClient& http, UserDefaults& defaults, const JsonReader& reader,
+                                 std::string settingsUrl)
+    : http_(http), defaults_(defaults), reader_(reader), store_(defaults), settingsUrl_(std::move(settingsUrl)) {}
+
+std::string ZelkAppDelegate::appUserAgent(const std::string& standardUserAgent) {
+    return "Zelk App, Mozilla/5.0 " + standardUserAgent + " like AppleWebKit";
+}
+
+bool ZelkAppDelegate::applicationDidFinishLaunchingWithOptions() {
+    // The user agent is in place before the settings request and before the web view's first page.
+    const std::string userAgent = appUserAgent(http_.defaultUserAgent());
+    http_.setDefaultUserAgent(userAgent);
+    defaults_.registerDefaults({{keys::userAgentDefault, JsonValue::string(userAgent)}});
+    downloadSettings();
+    return true;
+}
+
+bool ZelkAppDelegate::downloadSettings() {
+    const HttpResult result = http_.sendSynchronousGet(settingsUrl_);
+    if (result.error || !result.response) {
+        zelkLog("error during config request: %s",
+                result.error ? result.error->description.c_str() : "no response");
+        return false;
+    }
+    const JsonParseResult document = reader_.parse(result.response->body);
+    if (!document.value) {
+        return true;
+    }
+    for (JsonValue::Member member : document.value->members()) {
+        storeSettingsForLocale(member.value, std::string(member.name));
+    }
+    return true;
+}
+
+void ZelkAppDelegate::storeSettingsForLocale(const JsonValue& localeObject, const std::string& localeCode) {
+    if (auto settings = SettingsDocument::localeSettingsFromLocaleObject(localeObject)) {
+        store_.store(*settings, localeCode);
+    }
+}
+
+}  // namespace zelk

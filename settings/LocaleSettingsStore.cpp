@@ -1,0 +1,18 @@
+#include "settings/LocaleSettingsStore.h"
+
+namespace zelk {
+
+void LocaleSettingsStore::store(const JsonValue& settings, const std::string& localeCode) {
+    defaults_.setObjectForKey(settings, localeCode);
+    defaults_.synchronize();
+}
+
+std::optional<JsonValue> LocaleSettingsStore::settingsForLocale(const std::string& localeCode) const {
+    auto value = defaults_.objectForKey(localeCode);
+    if (!value || !value->isObject()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace zelk

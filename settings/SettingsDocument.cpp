@@ -1,0 +1,69 @@
+#include "settings/SettingsDocument.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "settings/LocaleSettingsKeys.h"
+
+namespace zelk {
+
+namespace {
+
+using Members = std::vector<std::pair<std::string, JsonValue>>;
+
+void putIf(Members& settings, const char* key, const std::optional<JsonValue>& value, JsonValue::Type type) {
+    if (value && value->type() == type) {
+        settings.emplace_back(key, *value);
+    }
+}
+
+std::optional<JsonValue> memberOf(const std::optional<JsonValue>& object, const char* name) {
+    return object ? object->member(name) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<JsonValue> SettingsDocument::localeSettingsFromLocaleObject(const JsonValue& localeObject) {
+    if (!localeObject.isObject()) {
+        return std::nullopt;
+    }
+    std::optional<JsonValue> menu;
+    if (auto menus = localeObject.member("menu"); menus && menus->isArray()) {
+        if (auto first = menus->element(0); first && first->isObject()) {
+            menu = first;
+        }
+    }
+    std::optional<JsonValue> more = memberOf(menu, "more");
+    if (more && !more->isObject()) {
+        more.reset();
+    }
+
+    using Type = JsonValue::Type;
+    Members settings;
+    putIf(settings, keys::productsButton, memberOf(menu, "products"), Type::Object);
+    putIf(settings, keys::findStoresButton, memberOf(menu, "stores"), Type::Object);
+    putIf(settings, keys::basketButton, memberOf(menu, "basket"), Type::Object);
+    putIf(settings, keys::catalogueButton, memberOf(menu, "catalogue"), Type::Object);
+    putIf(settings, keys::moreItems, memberOf(more, "items"), Type::Array);
+    putIf(settings, keys::moreButtonTitle, memberOf(more, "title"), Type::String);
+    const std::pair<const char*, const char*> texts[] = {
+        {keys::host, "urlHost"},
+        {keys::autosuggestURL, "urlAutosuggest"},
+        {keys::searchURL, "urlSearch"},
+        {keys::searchLabel, "labelSearch"},
+        {keys::searchNoResultsLabel, "labelNoResults"},
+        {keys::errorTitle, "errorNetworkHeading"},
+        {keys::errorDescription, "errorNetworkParagraph"},
+        {keys::storeLocatorURL, "urlStoreLocator"},
+        {keys::holidayHoursLabel, "labelHolidayHours"},
+        {keys::telephoneLabel, "labelStorePhone"},
+        {keys::backLabel, "buttonBack"},
+    };
+    for (const auto& [key, member] : texts) {
+        putIf(settings, key, localeObject.member(member), Type::String);
+    }
+    return JsonValue::object(settings);
+}
+
+}  // namespace zelk

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+
+namespace zelk::testing {
+
+// Installs itself as the log sink for its lifetime and keeps every line.
+class CapturingLogSink : public LogSink {
+public:
+    CapturingLogSink() : previous_(setLogSink(this)) {}
+    ~CapturingLogSink() override { setLogSink(previous_); }
+    CapturingLogSink(const CapturingLogSink&) = delete;
+    CapturingLogSink& operator=(const CapturingLogSink&) = delete;
+
+    void write(std::string_view line) override { lines.emplace_back(line); }
+
+    std::vector<std::string> lines;
+
+private:
+    LogSink* previous_;
+};
+
+}  // namespace zelk::testing

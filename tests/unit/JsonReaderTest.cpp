@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/JsonWriter.h"
+#include "platform/simdjson/SimdJsonReader.h"
+
+namespace zelk {
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// Nesting depth of a document that parses: the reader gives no tree deeper than its limit.
+int depthOf(const JsonValue& value) {
+    int deepest = 0;
+    for (JsonValue element : value.elements()) {
+        deepest = std::max(deepest, depthOf(element));
+    }
+    for (JsonValue::Member member : value.members()) {
+        deepest = std::max(deepest, depthOf(member.value));
+    }
+    return value.isArray() || value.isObject() ? deepest + 1 : deepest;
+}
+
+TEST(JsonReader, ConformanceSuite) {
+    const std::filesystem::path folder = std::filesystem::path(ZELK_TEST_DATA_DIR) / "jsontestsuite/test_parsing";
+    SimdJsonReader reader;
+    int accepted = 0, rejected = 0, either = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const std::string bytes = readFile(entry.path());
+        const JsonParseResult result = reader.parse(bytes);
+        if (name.starts_with("y_")) {
+            // Scalars at the top level are refused by design: the outermost value must be a container.
+            const auto first = bytes.find_first_not_of(" \t\r\n");
+            const bool container = first != std::string::npos && (bytes[first] == '[' || bytes[first] == '{');
+            if (container) {
+                EXPECT_TRUE(result.value.has_value()) << name << ": " << result.error;
+                ++accepted;
+            } else {
+                EXPECT_FALSE(result.value.has_value()) << name;
+                EXPECT_FALSE(result.error.empty()) << name;
+            }
+        } else if (name.starts_with("n_")) {
+            EXPECT_FALSE(result.value.has_value()) << name;
+            EXPECT_FALSE(result.error.empty()) << name;
+            ++rejected;
+        } else {
+            if (result.value) {
+                EXPECT_LE(depthOf(*result.value), JsonReader::kMaximumDepth + 1) << name;
+            }
+            ++either;
+        }
+    }
+    EXPECT_GT(accepted, 50);
+    EXPECT_GT(rejected, 100);
+    EXPECT_GT(either, 10);
+}
+
+TEST(JsonReader, NestingLimitIsThirtyTwoLevels) {
+    SimdJsonReader reader;
+    // The outermost value and 32 levels nested inside it parse; one more level fails.
+    EXPECT_TRUE(reader.parse(nested(33)).value.has_value());
+    const JsonParseResult tooDeep = reader.parse(nested(34));
+    EXPECT_FALSE(tooDeep.value.has_value());
+    EXPECT_FALSE(tooDeep.error.empty());
+    // The parser is reused: a small document after a failed deep one still parses.
+    EXPECT_TRUE(reader.parse("{\"a\":1}").value.has_value());
+}
+
+TEST(JsonReader, TreeKeepsDocumentOrderTypesAndNull) {
+    SimdJsonReader reader;
+    const auto value = reader.parse(R"({"z":1,"a":[true,null,"x",-2.5,18446744073709551615],"m":{}})").value;
+    ASSERT_TRUE(value);
+    std::vector<std::string> names;
+    for (JsonValue::Member member : value->members()) {
+        names.emplace_back(member.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"z", "a", "m"}));
+    const auto array = value->member("a");
+    ASSERT_TRUE(array && array->isArray());
+    EXPECT_EQ(array->size(), 5u);
+    EXPECT_EQ(array->element(0)->asBool(), true);
+    EXPECT_TRUE(array->element(1)->isNull());  // a present null, not an absent value
+    EXPECT_EQ(array->element(2)->asString(), "x");
+    EXPECT_EQ(array->element(3)->asNumber(), -2.5);
+    EXPECT_DOUBLE_EQ(*array->element(4)->asNumber(), 18446744073709551615.0);
+    EXPECT_FALSE(array->element(5).has_value());
+    EXPECT_TRUE(value->member("m")->isObject());
+    EXPECT_EQ(value->member("m")->size(), 0u);
+    EXPECT_FALSE(value->member("missing").has_value());
+    EXPECT_FALSE(array->member("z").has_value());  // not an object
+    EXPECT_FALSE(value->stringMember("z").has_value());  // not a string
+}
+
+TEST(JsonReader, ValuesOutliveTheirParseAndTheReader) {
+    std::optional<JsonValue> kept;
+    {
+        SimdJsonReader reader;
+        kept = reader.parse(R"({"menu":[{"products":{"title":"Produkter","url":"http://x/p"}}]})").value->member("menu");
+        reader.parse("[1,2,3]");
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->element(0)->member("products")->stringMember("title"), "Produkter");
+}
+
+TEST(JsonWriter, RoundTripsThroughTheReader) {
+    const JsonValue original = JsonValue::object({
+        {"text", JsonValue::string("Må-Fr \"quoted\"\n")},
+        {"whole", JsonValue::number(42)},
+        {"fraction", JsonValue::number(0.1)},
+        {"flags", JsonValue::array({JsonValue::boolean(true), JsonValue::null()})},
+        {"nested", JsonValue::object({{"url", JsonValue::string("http://127.0.0.1/?q=%s")}})},
+    });
+    SimdJsonReader reader;
+    const auto back = reader.parse(JsonWriter::write(original)).value;
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, original);
+    EXPECT_EQ(JsonWriter::write(JsonValue::array({JsonValue::number(42)})), "[42]");
+}
+
+}  // namespace
+}  // namespace zelk
