@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "app/ZelkAppDelegate.h"
+#include "platform/simdjson/SimdJsonReader.h"
+#include "settings/LocaleSettingsKeys.h"
+#include "tests/fakes/CapturingLogSink.h"
+#include "tests/fakes/FakeHttpClient.h"
+#include "tests/fakes/InMemoryUserDefaults.h"
+
+namespace zelk {
+namespace {
+
+using testing::CapturingLogSink;
+using testing::FakeHttpClient;
+using testing::InMemoryUserDefaults;
+
+constexpr const char* kSettingsUrl = "http://shop.example/appsettings.json";
+
+const char* kFullLocale = R"({
+  "menu": [{
+    "products": {"title": "Produkter", "url": "http://shop.example/se/produkter"},
+    "stores": {"title": "Hitta varuhus", "url": "http://shop.example/se/varuhus"},
+    "basket": {"title": "Kundvagn", "url": "http://shop.example/se/kundvagn", "badge": "yes"},
+    "catalogue": {"title": "Katalog", "url": "http://shop.example/se/katalog"},
+    "more": {"title": "Mer", "items": [{"title": "Kundtjänst", "url": "http://shop.example/se/kundtjanst"}]}
+  }, {"products": {"title": "ignored", "url": "http://elsewhere/"}}],
+  "urlHost": "http://shop.example/se",
+  "urlAutosuggest": "http://shop.example/se/suggest?q=",
+  "urlSearch": "http://shop.example/se/sok?q=%s",
+  "labelSearch": "Sök",
+  "labelNoResults": "Inga träffar",
+  "errorNetworkHeading": "Ingen anslutning",
+  "errorNetworkParagraph": "Kontrollera nätverket.",
+  "urlStoreLocator": "http://shop.example/se/stores.json",
+  "labelHolidayHours": "Helgdagar",
+  "labelStorePhone": "Telefon",
+  "buttonBack": "Tillbaka",
+  "ignoredMember": 7
+})";
+
+class ZelkAppDelegateTest : public ::testing::Test {
+protected:
+    void serve(const std::string& body) { http.answer(kSettingsUrl, FakeHttpClient::body(body)); }
+    std::vector<std::string> keysOf(const std::string& code) {
+        std::vector<std::string> names;
+        if (auto settings = defaults.objectForKey(code)) {
+            for (JsonValue::Member member : settings->members()) {
+                names.emplace_back(member.name);
+            }
+        }
+        return names;
+    }
+
+    FakeHttpClient http;
+    InMemoryUserDefaults defaults;
+    SimdJsonReader reader;
+    CapturingLogSink log;
+    ZelkAppDelegate delegate{http, defaults, reader, kSettingsUrl};
+};
+
+TEST_F(ZelkAppDelegateTest, LaunchInstallsTheUserAgentBeforeTheSettingsRequest) {
+    http.userAgent = "Zelk 2.0 rv:2.0.1 (x86_64; Debian GNU/Linux 12; sv_SE)";
+    serve("{}");
+    EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions());
+    const std::string expected = "Zelk App, Mozilla/5.0 Zelk 2.0 rv:2.0.1 (x86_64; Debian GNU/Linux 12; sv_SE) like AppleWebKit";
+    ASSERT_EQ(http.requests.size(), 1u);
+    EXPECT_EQ(http.requests[0].url, kSettingsUrl);
+    EXPECT_TRUE(http.requests[0].synchronous);
+    EXPECT_EQ(http.requests[0].userAgent, expected);
+    EXPECT_EQ(http.defaultUserAgent(), expected);
+    // Registered, not persisted.
+    EXPECT_EQ(defaults.objectForKey(keys::userAgentDefault)->asString(), expected);
+    EXPECT_EQ(defaults.values.count(keys::userAgentDefault), 0u);
+    EXPECT_EQ(defaults.synchronized.count(keys::userAgentDefault), 0u);
+}
+
+TEST_F(ZelkAppDelegateTest, StoresEveryKeyOfALocaleInOrderAndMenuEntriesWhole) {
+    serve(std::string("{\"sv-SE\":") + kFullLocale + "}");
+    EXPECT_TRUE(delegate.downloadSettings());
+    EXPECT_EQ(keysOf("sv-SE"),
+              (std::vector<std::string>{"productsButton", "findStoresButton", "basketButton", "catalogueButton",
+                                        "moreItems", "moreButtonTitle", "host", "autosuggestURL", "searchURL",
+                                        "searchLabel", "searchNoResultsLabel", "errorTitle", "errorDescription",
+                                        "storeLocatorURL", "holidayHoursLabel", "telephoneLabel", "backLabel"}));
+    const JsonValue settings = *defaults.objectForKey("sv-SE");
+    // Only the first menu object counts; a third member of an entry is kept.
+    EXPECT_EQ(settings.member(keys::productsButton)->stringMember("url"), "http://shop.example/se/produkter");
+    EXPECT_EQ(settings.member(keys::basketButton)->stringMember("badge"), "yes");
+    EXPECT_EQ(settings.member(keys::moreItems)->element(0)->stringMember("title"), "Kundtjänst");
+    EXPECT_EQ(settings.stringMember(keys::moreButtonTitle), "Mer");
+    EXPECT_EQ(settings.stringMember(keys::searchURL), "http://shop.example/se/sok?q=%s");
+    EXPECT_EQ(defaults.synchronized.count("sv-SE"), 1u);  // written to disk, not only set
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(ZelkAppDelegateTest, ALaterDocumentReplacesItsLocalesAndKeepsTheOthers) {
+    serve(R"({"sv-SE": {"urlHost": "http://old/se"}, "en-GB": {"urlHost": "http://old/gb"}})");
+    delegate.downloadSettings();
+    serve(R"({"sv-SE": {"urlHost": "http://new/se", "labelStorePhone": "Telefon"}})");
+    delegate.downloadSettings();
+    EXPECT_EQ(defaults.objectForKey("sv-SE")->stringMember(keys::host), "http://new/se");
+    EXPECT_EQ(defaults.objectForKey("en-GB")->stringMember(keys::host), "http://old/gb");
+    EXPECT_EQ(defaults.synchronizeCount, 3);  // once per locale handled
+}
+
+TEST_F(ZelkAppDelegateTest, MissingNullAndMistypedMembersLeaveTheirKeysOut) {
+    struct Case {
+        const char* locale;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {R"({"labelStorePhone": null, "labelSearch": 3, "urlHost": "http://h"})", {"host"}},
+        {R"({"menu": [], "urlHost": "http://h"})", {"host"}},
+        {R"({"menu": {"products": {"title": "P"}}})", {}},
+        {R"({"menu": ["text", {"products": {"title": "P"}}]})", {}},
+        {R"({"menu": [{"products": "not an entry", "stores": {"title": "S"}, "more": {"items": {}, "title": "M"}}]})",
+         {"findStoresButton", "moreButtonTitle"}},
+        {R"({"menu": [{"more": ["items"]}]})", {}},
+    };
+    for (const Case& c : cases) {
+        serve(std::string("{\"xx-XX\":") + c.locale + "}");
+        delegate.downloadSettings();
+        EXPECT_EQ(keysOf("xx-XX"), c.keys) << c.locale;
+    }
+    // Without "labelStorePhone" the other sixteen keys are stored.
+    std::string locale = kFullLocale;
+    locale.replace(locale.find("\"labelStorePhone\""), std::string("\"labelStorePhone\": \"Telefon\",").size(), "");
+    serve("{\"sv-SE\":" + locale + "}");
+    delegate.downloadSettings();
+    EXPECT_EQ(keysOf("sv-SE").size(), 16u);
+    EXPECT_FALSE(defaults.objectForKey("sv-SE")->member(keys::telephoneLabel));
+}
+
+TEST_F(ZelkAppDelegateTest, UnusableDocumentsStoreNothingAndAreNoFailure) {
+    for (const char* body : {"<html><body>500 Internal Server Error</body></html>", "", "{\"sv-SE\": {\"urlHost\"",
+                             "[{\"urlHost\": \"http://h\"}]", "{\"sv-SE\": \"text\", \"fi-FI\": [1]}"}) {
+        serve(body);
+        EXPECT_TRUE(delegate.downloadSettings()) << body;
+    }
+    EXPECT_TRUE(defaults.values.empty());
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(ZelkAppDelegateTest, ATransportFailureLogsOneLineAndKeepsEarlierSettings) {
+    serve(R"({"sv-SE": {"urlHost": "http://h"}})");
+    delegate.downloadSettings();
+    http.answer(kSettingsUrl, FakeHttpClient::failure("Could not connect to 127.0.0.1: Connection refused"));
+    EXPECT_FALSE(delegate.downloadSettings());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "error during config request: Could not connect to 127.0.0.1: Connection refused");
+    EXPECT_EQ(defaults.objectForKey("sv-SE")->stringMember(keys::host), "http://h");
+}
+
+TEST_F(ZelkAppDelegateTest, LookupOfACodeWithoutEntryGivesNothing) {
+    LocaleSettingsStore store(defaults);
+    EXPECT_FALSE(store.settingsForLocale("de-DE"));
+    defaults.setObjectForKey(JsonValue::string("not a dictionary"), "de-DE");
+    EXPECT_FALSE(store.settingsForLocale("de-DE"));
+}
+
+}  // namespace
+}  // namespace zelk
