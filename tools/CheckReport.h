@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/JsonValue.h"
+
+namespace zelk {
+
+// What one zelk-check command found: a JSON document for --json, the same facts as text for people, the
+// warnings, and whether the app would get something usable.
+struct CheckReport {
+    JsonValue document;
+    std::string text;
+    std::vector<std::string> warnings;
+    bool usable = true;
+
+    void warn(std::string warning) { warnings.push_back(std::move(warning)); }
+};
+
+}  // namespace zelk

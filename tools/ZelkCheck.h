@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/HttpClient.h"
+#include "platform/JsonReader.h"
+#include "tools/CheckReport.h"
+
+namespace zelk {
+
+// zelk-check: shows a shop team what the app makes of its settings document, its suggestions and its store
+// directory, by running the app's own code on them.
+class ZelkCheck {
+public:
+    enum ExitStatus { kUsable = 0, kNothingUsable = 1, kUsageError = 2 };
+
+    // http fetches URL sources with the app's own client; without one, only files can be read.
+    ZelkCheck(const JsonReader& reader, HttpClient* http, std::string systemVersion);
+
+    int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+    // The commands, on bytes already read. Each returns its report.
+    CheckReport settings(std::string_view bytes) const;
+
+    static std::string usage();
+
+private:
+    // The bytes of a file path or an http(s) URL; absent (and error set) when they cannot be had.
+    std::optional<std::string> load(const std::string& source, std::string& error) const;
+
+    const JsonReader& reader_;
+    HttpClient* http_;
+    std::string systemVersion_;
+};
+
+}  // namespace zelk
