@@ -1,0 +1,17 @@
+#include "browser/LastBasketCount.h"
+
+namespace zelk {
+
+namespace {
+int lastBasketCount = 0;
+}  // namespace
+
+int LastBasketCount::value() {
+    return lastBasketCount;
+}
+
+void LastBasketCount::set(int count) {
+    lastBasketCount = count;
+}
+
+}  // namespace zelk

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace zelk {
+
+// The basket count last read from the shop's page. One value for the whole process, not per screen: 0 at
+// process start and never reset by the app.
+class LastBasketCount {
+  public:
+    static int value();
+    static void set(int count);
+};
+
+}  // namespace zelk

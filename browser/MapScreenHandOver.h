@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace zelk {
+
+class ZelkViewController;
+
+// What the store map screen takes from the browser screen when "showMapSegue" runs: the directory URL of
+// the current locale and a back reference (not owned) to the browser screen.
+class MapScreenHandOver {
+  public:
+    virtual ~MapScreenHandOver() = default;
+    virtual void setStoreLocatorURL(const std::optional<std::string>& url) = 0;
+    virtual void setMainViewController(ZelkViewController* screen) = 0;
+};
+
+}  // namespace zelk

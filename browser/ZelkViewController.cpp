@@ -1,0 +1,612 @@
+#include "browser/ZelkViewController.h"
+
+#include <glib.h>
+
+#include <chrono>
+#include <utility>
+
+#include "browser/IntegerScanner.h"
+#include "browser/LastBasketCount.h"
+#include "browser/LoadableUrl.h"
+#include "browser/MapScreenHandOver.h"
+#include "platform/Log.h"
+#include "search/AutosuggestResponse.h"
+#include "search/SuggestionRow.h"
+#include "search/UrlEscaping.h"
+#include "settings/LocaleSettingsKeys.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr const char* kLocaleCookie = "currentLocale";
+constexpr const char* kBasketCountCookie = "basketCount";
+constexpr const char* kFallbackLocale = "en-GB";
+constexpr const char* kShowMapSegue = "showMapSegue";
+constexpr const char* kCancelButtonTitle = "Cancel";
+constexpr RunLoop::Seconds kSyncInterval{3.0};
+// The more menu rises from the bottom of a 960-point tall screen, anchored on a band as high as the
+// search area above the web view.
+constexpr double kMoreMenuAnchorBottom = 960;
+constexpr std::size_t kMinimumSearchLength = 3;
+
+std::optional<std::string> stringIn(const std::optional<JsonValue>& object, const char* key) {
+    return object ? object->stringMember(key) : std::nullopt;
+}
+
+std::optional<JsonValue> memberIn(const std::optional<JsonValue>& object, const char* key) {
+    return object ? object->member(key) : std::nullopt;
+}
+
+std::size_t utf16Length(const std::string& text) {
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    glong units = 0;
+    g_free(g_utf8_to_utf16(valid, -1, nullptr, &units, nullptr));
+    g_free(valid);
+    return static_cast<std::size_t>(units);
+}
+
+std::string replaceAll(std::string text, const std::string& pattern, const std::string& replacement) {
+    for (std::size_t at = text.find(pattern); at != std::string::npos;
+         at = text.find(pattern, at + replacement.size())) {
+        text.replace(at, pattern.size(), replacement);
+    }
+    return text;
+}
+
+}  // namespace
+
+ZelkViewController::ZelkViewController(Collaborators collaborators)
+    : runLoop_(collaborators.runLoop),
+      cookieStorage_(collaborators.cookieStorage),
+      settingsStore_(collaborators.userDefaults),
+      httpClient_(collaborators.httpClient),
+      jsonReader_(collaborators.jsonReader),
+      progressOverlay_(collaborators.progressOverlay),
+      viewFactory_(collaborators.viewFactory),
+      screenHost_(collaborators.screenHost),
+      deviceLocale_(std::move(collaborators.deviceLocale)),
+      systemVersion_(std::move(collaborators.systemVersion)),
+      self_(std::make_shared<ZelkViewController*>(this)) {}
+
+ZelkViewController::~ZelkViewController() {
+    if (syncTimer_) {
+        runLoop_.cancelTimer(*syncTimer_);
+    }
+    if (cookieObserver_) {
+        cookieStorage_.removeChangeObserver(*cookieObserver_);
+    }
+    if (webView_ != nullptr) {
+        webView_->setDelegate(nullptr);
+    }
+}
+
+// ---- Set-up
+
+void ZelkViewController::viewDidLoad() {
+    // The screen answers for every view of its layout that reports.
+    if (webView_ != nullptr) {
+        webView_->setDelegate(this);
+    }
+    if (bogusSearchBar_ != nullptr) {
+        bogusSearchBar_->setDelegate(this);
+    }
+    if (searchDisplay_ != nullptr) {
+        searchDisplay_->setDelegate(this);
+        searchDisplay_->searchBar().setDelegate(this);
+        searchDisplay_->searchResultsTableView().setDataSource(this);
+        searchDisplay_->searchResultsTableView().setDelegate(this);
+    }
+
+    mode_ = kModeFirstLoad;
+    currentSearchResults_.clear();
+    if (searchDisplay_ != nullptr) {
+        searchDisplay_->searchBar().setBackgroundColor(Color{0, 0, 0, 0});
+    }
+    detachDecorativeSearchField();
+    setCurrentLocale(readCookieNatively(kLocaleCookie));
+    goToURL(stringIn(currentLocaleSettings(), keys::host));
+    createBasketBadge();
+    syncTimer_ = runLoop_.scheduleRepeatingTimer(kSyncInterval, [this] { syncAppState(); });
+
+    // The site writes both cookies when the user acts; following the write at once spares the user up to
+    // three seconds of stale badge and labels. The timer stays, for changes that come without a report.
+    cookieObserver_ = cookieStorage_.addChangeObserver([this](const HttpCookie& cookie, bool) {
+        if (cookie.name == kBasketCountCookie || cookie.name == kLocaleCookie) {
+            syncAppState();
+        }
+    });
+}
+
+void ZelkViewController::detachDecorativeSearchField() {
+    if (bogusSearchBar_ == nullptr || mainView_ == nullptr) {
+        return;
+    }
+    for (View* subview : bogusSearchBar_->subviews()) {
+        if (dynamic_cast<SearchBarTextField*>(subview) == nullptr) {
+            continue;
+        }
+        if (View* bar = subview->superview(); bar != nullptr) {
+            bar->setAlpha(0);
+        }
+        if (bogusSearchContainerView_) {
+            replacedContainers_.push_back(std::move(bogusSearchContainerView_));
+        }
+        bogusSearchContainerView_ = viewFactory_.makeView(bogusSearchBar_->frame());
+        if (!bogusSearchContainerView_) {
+            return;
+        }
+        bogusSearchContainerView_->addSubview(*subview);
+        mainView_->addSubview(*bogusSearchContainerView_);
+    }
+}
+
+void ZelkViewController::createBasketBadge() {
+    basketBadge_ = viewFactory_.makeBadgeView("0");
+    if (!basketBadge_) {
+        return;
+    }
+    basketBadge_->setHidden(true);
+    if (basketButton_ == nullptr) {
+        return;
+    }
+    basketButton_->addSubview(*basketBadge_);
+    Rect frame = basketBadge_->frame();
+    frame.x = basketBadge_->superview() != nullptr ? basketBadge_->superview()->frame().width * 0.5 : 0;
+    basketBadge_->setFrame(frame);
+}
+
+void ZelkViewController::goToURL(const std::optional<std::string>& url) {
+    if (!url || !LoadableUrl::isLoadable(*url) || webView_ == nullptr) {
+        return;
+    }
+    webView_->loadRequest(*url);
+}
+
+bool ZelkViewController::shouldAutorotateToInterfaceOrientation(int orientation) const {
+    return orientation == kInterfaceOrientationPortrait;
+}
+
+void ZelkViewController::tryAgain() {
+    goToURL(stringIn(currentLocaleSettings(), keys::host));
+}
+
+// ---- Locale and basket
+
+std::optional<JsonValue> ZelkViewController::currentLocaleSettings() const {
+    if (!currentLocale_) {
+        return std::nullopt;
+    }
+    return settingsStore_.settingsForLocale(*currentLocale_);
+}
+
+std::optional<std::string> ZelkViewController::readCookieNatively(const std::string& name) const {
+    for (const HttpCookie& cookie : cookieStorage_.cookies()) {
+        if (cookie.name == name) {
+            return cookie.value;
+        }
+    }
+    return std::nullopt;
+}
+
+void ZelkViewController::readCookieUsingJavascript(
+    const std::string& name, std::function<void(const std::optional<std::string>&)> completion) {
+    if (webView_ == nullptr) {
+        completion(std::nullopt);
+        return;
+    }
+    // The name is one of the fixed cookie names, so it goes into the script as it is.
+    const std::string script = "$ && $.isReady && $.cookie('" + name + "');";
+    webView_->evaluateJavaScript(
+        script, [completion = std::move(completion)](const std::optional<std::string>& result) {
+            if (!result || result->empty()) {
+                completion(std::nullopt);
+            } else {
+                completion(result);
+            }
+        });
+}
+
+void ZelkViewController::setCurrentLocale(const std::optional<std::string>& code) {
+    std::string chosen;
+    const std::string deviceCode = deviceLocale_.languageCode + "-" + deviceLocale_.countryCode;
+    if (code && settingsStore_.settingsForLocale(*code)) {
+        chosen = *code;
+    } else if (settingsStore_.settingsForLocale(deviceCode)) {
+        chosen = deviceCode;
+    } else {
+        chosen = kFallbackLocale;
+    }
+    currentLocale_ = chosen;
+    applyLocale(chosen);
+}
+
+void ZelkViewController::applyLocale(const std::string& code) {
+    const std::optional<JsonValue> settings = settingsStore_.settingsForLocale(code);
+    const std::optional<JsonValue> products = memberIn(settings, keys::productsButton);
+    if (!products || products->isNull()) {
+        enterNoConnectionMode();
+        return;
+    }
+    auto titleOf = [&](const char* key) { return stringIn(memberIn(settings, key), keys::menuEntryTitle); };
+    auto setText = [](Label* label, const std::optional<std::string>& text) {
+        if (label != nullptr) {
+            label->setText(text);
+        }
+    };
+    setText(productsButtonLabel_, titleOf(keys::productsButton));
+    setText(storesButtonLabel_, titleOf(keys::findStoresButton));
+    setText(basketButtonLabel_, titleOf(keys::basketButton));
+    setText(catalogueButtonLabel_, titleOf(keys::catalogueButton));
+    setText(moreButtonLabel_, stringIn(settings, keys::moreButtonTitle));
+    if (noConnectionView_ != nullptr) {
+        const std::vector<View*> subviews = noConnectionView_->subviews();
+        if (!subviews.empty()) {
+            setText(dynamic_cast<Label*>(subviews[0]), stringIn(settings, keys::errorTitle));
+        }
+        if (subviews.size() > 1) {
+            setText(dynamic_cast<Label*>(subviews[1]), stringIn(settings, keys::errorDescription));
+        }
+    }
+    const std::optional<std::string> placeholder = stringIn(settings, keys::searchLabel);
+    if (bogusSearchBar_ != nullptr) {
+        bogusSearchBar_->setPlaceholder(placeholder);
+    }
+    if (searchDisplay_ != nullptr) {
+        searchDisplay_->searchBar().setPlaceholder(placeholder);
+    }
+}
+
+void ZelkViewController::syncAppState() {
+    std::weak_ptr<ZelkViewController*> weak = self_;
+    readCookieUsingJavascript(kBasketCountCookie, [weak](const std::optional<std::string>& basketCount) {
+        if (auto self = weak.lock()) {
+            (*self)->finishSyncTick(basketCount);
+        }
+    });
+}
+
+void ZelkViewController::finishSyncTick(const std::optional<std::string>& basketCount) {
+    if (basketCount) {
+        if (const std::optional<int> count = IntegerScanner::scanInt(*basketCount);
+            count && *count != LastBasketCount::value()) {
+            LastBasketCount::set(*count);
+            if (basketBadge_) {
+                basketBadge_->setText(std::to_string(*count));
+                basketBadge_->setHidden(false);
+            }
+        }
+    }
+    if (LastBasketCount::value() == 0 && basketBadge_) {
+        basketBadge_->setHidden(true);
+    }
+    const std::optional<std::string> locale = readCookieNatively(kLocaleCookie);
+    if (locale && locale != currentLocale_) {
+        setCurrentLocale(locale);
+    }
+}
+
+// ---- Page loading
+
+void ZelkViewController::webViewDidStartLoad(WebView&) {
+    ++numPendingRequests_;
+    progressOverlay_.show();
+}
+
+void ZelkViewController::webViewDidFinishLoad(WebView&) {
+    // An end with no load running has nothing to end; counting it would wrap the counter and keep the
+    // overlay for good.
+    if (numPendingRequests_ == 0) {
+        return;
+    }
+    if (--numPendingRequests_ != 0) {
+        return;
+    }
+    progressOverlay_.dismiss();
+    if (mode_ == kModeFirstLoad) {
+        mode_ = kModeBrowsing;
+    } else if (mode_ == kModeNoConnection) {
+        exitNoConnectionMode();
+    }
+}
+
+void ZelkViewController::webViewDidFailLoadWithError(WebView&, const WebViewError& error) {
+    zelkLog("loading page failed. error: %s", error.description.c_str());
+    if (numPendingRequests_ == 0) {
+        return;
+    }
+    if (--numPendingRequests_ != 0) {
+        return;
+    }
+    progressOverlay_.dismiss();
+    enterNoConnectionMode();
+}
+
+void ZelkViewController::enterNoConnectionMode() {
+    if (mode_ == kModeSearch) {
+        exitSearchMode();
+    }
+    mode_ = kModeNoConnection;
+    if (webView_ != nullptr) {
+        webView_->setHidden(true);
+    }
+    if (noConnectionView_ != nullptr) {
+        noConnectionView_->setHidden(false);
+    }
+}
+
+void ZelkViewController::exitNoConnectionMode() {
+    mode_ = kModeBrowsing;
+    if (webView_ != nullptr) {
+        webView_->setHidden(false);
+    }
+    if (noConnectionView_ != nullptr) {
+        noConnectionView_->setHidden(true);
+    }
+}
+
+// ---- Navigation menu
+
+void ZelkViewController::menuButtonWasClicked(const Button& sender) {
+    const std::optional<JsonValue> settings = currentLocaleSettings();
+    auto urlOf = [&](const char* key) { return stringIn(memberIn(settings, key), keys::menuEntryUrl); };
+    switch (sender.tag()) {
+        case 1:
+            goToURL(urlOf(keys::productsButton));
+            break;
+        case 2:
+            // The layout's "showMapSegue" on this button opens the store locator.
+            break;
+        case 3:
+            goToURL(urlOf(keys::basketButton));
+            break;
+        case 4:
+            showMoreMenu();
+            break;
+        case 5:
+            goToURL(urlOf(keys::catalogueButton));
+            break;
+        case 6:
+            goToURL(stringIn(settings, keys::host));
+            break;
+        default:
+            zelkLog("error, no URL to go to!");
+            break;
+    }
+}
+
+void ZelkViewController::showMoreMenu() {
+    std::shared_ptr<ActionSheet> sheet = viewFactory_.makeActionSheet();
+    if (!sheet) {
+        return;
+    }
+    sheet->setDelegate(this);
+    int count = 0;
+    if (const std::optional<JsonValue> items = memberIn(currentLocaleSettings(), keys::moreItems)) {
+        for (const JsonValue& item : items->elements()) {
+            sheet->addButtonWithTitle(item.stringMember(keys::menuEntryTitle).value_or(""));
+            ++count;
+        }
+    }
+    sheet->addButtonWithTitle(kCancelButtonTitle);
+    sheet->setCancelButtonIndex(count);
+    if (mainView_ == nullptr) {
+        return;
+    }
+    const Rect webFrame = webView_ != nullptr ? webView_->frame() : Rect{};
+    sheet->showFromRectInView(Rect{0, kMoreMenuAnchorBottom - webFrame.y, webFrame.width, webFrame.y},
+                              *mainView_, true);
+}
+
+void ZelkViewController::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int buttonIndex) {
+    if (buttonIndex == sheet.cancelButtonIndex() || buttonIndex < 0) {
+        return;
+    }
+    // Resolved against the settings of this moment: the locale may have changed while the menu was open.
+    const std::optional<JsonValue> items = memberIn(currentLocaleSettings(), keys::moreItems);
+    const std::optional<JsonValue> item =
+        items ? items->element(static_cast<std::size_t>(buttonIndex)) : std::nullopt;
+    goToURL(stringIn(item, keys::menuEntryUrl));
+}
+
+void ZelkViewController::prepareForSegue(const StoryboardSegue& segue, const std::any&) {
+    if (segue.identifier != kShowMapSegue) {
+        return;
+    }
+    ViewController* top = segue.destinationNavigation != nullptr
+                              ? segue.destinationNavigation->topViewController()
+                              : segue.destination;
+    auto* mapScreen = dynamic_cast<MapScreenHandOver*>(top);
+    if (mapScreen == nullptr) {
+        return;
+    }
+    mapScreen->setStoreLocatorURL(stringIn(currentLocaleSettings(), keys::storeLocatorURL));
+    mapScreen->setMainViewController(this);
+}
+
+void ZelkViewController::dismissViewControllerAnimated(bool animated) {
+    screenHost_.dismissViewControllerAnimated(animated);
+}
+
+// ---- Search mode
+
+void ZelkViewController::enterSearchMode() {
+    if (bogusSearchContainerView_) {
+        bogusSearchContainerView_->setHidden(true);
+    }
+    if (searchBarBackground_ != nullptr) {
+        searchBarBackground_->setHidden(true);
+    }
+    if (searchBarLogoButton_ != nullptr) {
+        searchBarLogoButton_->setHidden(true);
+    }
+    if (searchDisplay_ != nullptr) {
+        searchDisplay_->searchBar().setHidden(false);
+        searchDisplay_->setActiveAnimated(true, true);
+        searchDisplay_->searchBar().sizeToFit();
+    }
+    mode_ = kModeSearch;
+    if (searchDisplay_ != nullptr) {
+        searchDisplay_->searchBar().becomeFirstResponder();
+    }
+}
+
+void ZelkViewController::exitSearchMode() {
+    if (searchDisplay_ != nullptr) {
+        searchDisplay_->setActiveAnimated(false, true);
+        searchDisplay_->searchBar().setHidden(true);
+    }
+    if (bogusSearchContainerView_) {
+        bogusSearchContainerView_->setHidden(false);
+    }
+    if (searchBarBackground_ != nullptr) {
+        searchBarBackground_->setHidden(false);
+    }
+    if (searchBarLogoButton_ != nullptr) {
+        searchBarLogoButton_->setHidden(false);
+    }
+    mode_ = kModeBrowsing;
+}
+
+bool ZelkViewController::searchBarShouldBeginEditing(SearchBar& searchBar) {
+    if (&searchBar != bogusSearchBar_) {
+        return true;
+    }
+    if (mode_ == kModeBrowsing) {
+        enterSearchMode();
+    }
+    // The decorative field only opens search mode; it never edits itself.
+    return false;
+}
+
+void ZelkViewController::searchBarTextDidBeginEditing(SearchBar& searchBar) {
+    searchBar.sizeToFit();
+}
+
+void ZelkViewController::searchBarTextDidEndEditing(SearchBar&) {
+    // With suggestions on screen the user may scroll and pick one after the keyboard has gone.
+    if (!searchResultsAreShowing_) {
+        exitSearchMode();
+    }
+}
+
+void ZelkViewController::searchBarSearchButtonClicked(SearchBar&) {
+    if (searchDisplay_ == nullptr) {
+        return;
+    }
+    const std::optional<std::string> escaped = UrlEscaping::searchQuery(searchDisplay_->searchBar().text());
+    // The length rule is on the escaped text: a single "ö" is sent as "%F6" and is long enough.
+    if (!escaped || escaped->size() < kMinimumSearchLength) {
+        return;
+    }
+    if (const std::optional<std::string> searchUrl = stringIn(currentLocaleSettings(), keys::searchURL)) {
+        goToURL(replaceAll(*searchUrl, "%s", *escaped));
+    }
+    exitSearchMode();
+}
+
+void ZelkViewController::searchBarCancelButtonClicked(SearchBar&) {
+    exitSearchMode();
+}
+
+void ZelkViewController::searchDisplayControllerDidShowSearchResultsTableView(SearchDisplay&, TableView&) {
+    searchResultsAreShowing_ = true;
+}
+
+void ZelkViewController::searchDisplayControllerDidHideSearchResultsTableView(SearchDisplay&, TableView&) {
+    searchResultsAreShowing_ = false;
+}
+
+bool ZelkViewController::searchDisplayControllerShouldReloadTableForSearchString(
+    SearchDisplay&, const std::string& searchString) {
+    currentSearchResults_.clear();
+    if (utf16Length(searchString) < kMinimumSearchLength) {
+        return true;
+    }
+    const std::optional<std::string> escaped = UrlEscaping::autosuggestQuery(searchString);
+    const std::optional<std::string> autosuggestUrl = stringIn(currentLocaleSettings(), keys::autosuggestURL);
+    if (!escaped || !autosuggestUrl) {
+        return true;
+    }
+    // Requests are neither cancelled nor told apart: whichever answers last fills the list.
+    std::weak_ptr<ZelkViewController*> weak = self_;
+    httpClient_.sendAsynchronousGet(
+        *autosuggestUrl + *escaped,
+        [weak](const HttpResponse& response) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            ZelkViewController& screen = **self;
+            AutosuggestResponse read = AutosuggestResponse::read(screen.jsonReader_, response.body);
+            if (!read.suggestions) {
+                for (const std::string& line : read.logLines) {
+                    zelkLog("%s", line.c_str());
+                }
+                return;
+            }
+            screen.currentSearchResults_ = std::move(*read.suggestions);
+            if (screen.searchDisplay_ != nullptr) {
+                screen.searchDisplay_->searchResultsTableView().reloadData();
+            }
+        },
+        [](const HttpError& error) {
+            zelkLog("an error occured when calling autosuggest service: %s", error.description.c_str());
+        });
+    return true;
+}
+
+// ---- Suggestion list
+
+const JsonValue* ZelkViewController::suggestionAt(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= currentSearchResults_.size()) {
+        return nullptr;
+    }
+    return &currentSearchResults_[static_cast<std::size_t>(row)];
+}
+
+int ZelkViewController::tableViewNumberOfRowsInSection(TableView&, int) {
+    return static_cast<int>(currentSearchResults_.size());
+}
+
+TableViewCell ZelkViewController::tableViewCellForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
+    TableViewCell cell;
+    cell.reuseIdentifier = kSearchResultCellIdentifier;
+    cell.textFontSize = kTitleFontSize;
+    cell.detailTextColor = kRegularPriceColor;
+    const JsonValue* suggestion = suggestionAt(indexPath.row);
+    if (suggestion == nullptr) {
+        return cell;
+    }
+    // The text of this moment, which may be newer than the one the suggestions were asked for.
+    std::optional<std::string> searchText;
+    if (searchDisplay_ != nullptr) {
+        searchText = searchDisplay_->searchBar().text();
+    }
+    const SuggestionRow row = SuggestionRow::make(*suggestion, searchText, systemVersion_);
+    cell.text = row.title;
+    if (row.highlight) {
+        cell.textHighlight = TextHighlight{row.highlight->first, row.highlight->second, kHighlightColor};
+    }
+    cell.detailText = row.price;
+    cell.detailTextColor = row.onSale ? kOnSalePriceColor : kRegularPriceColor;
+    return cell;
+}
+
+void ZelkViewController::tableViewDidSelectRowAtIndexPath(TableView&, const IndexPath& indexPath) {
+    const JsonValue* suggestion = suggestionAt(indexPath.row);
+    if (suggestion == nullptr) {
+        return;
+    }
+    const std::optional<std::string> href =
+        SuggestionRow::make(*suggestion, std::nullopt, systemVersion_).href;
+    if (!href) {
+        return;
+    }
+    if (const std::optional<std::string> host = stringIn(currentLocaleSettings(), keys::host)) {
+        goToURL(*host + *href);
+    }
+    exitSearchMode();
+}
+
+}  // namespace zelk

@@ -1,0 +1,216 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ActionSheet.h"
+#include "platform/BadgeView.h"
+#include "platform/Button.h"
+#include "platform/CookieStorage.h"
+#include "platform/HttpClient.h"
+#include "platform/JsonReader.h"
+#include "platform/JsonValue.h"
+#include "platform/Label.h"
+#include "platform/ProgressOverlay.h"
+#include "platform/RunLoop.h"
+#include "platform/SearchBar.h"
+#include "platform/SearchDisplay.h"
+#include "platform/SystemInfo.h"
+#include "platform/UserDefaults.h"
+#include "platform/View.h"
+#include "platform/ViewController.h"
+#include "platform/ViewFactory.h"
+#include "platform/WebView.h"
+#include "settings/LocaleSettingsStore.h"
+
+namespace zelk {
+
+// The main screen: the shop's web site in a web view, with a search area above it, a bar of five buttons
+// below it (the basket button carrying the basket badge) and a no-connection view in its place when pages
+// cannot be loaded. It follows the site's locale and basket count, counts the page loads and runs search
+// mode with live suggestions.
+//
+// Layout references are set through the setters before viewDidLoad() and are not owned. Everything runs on
+// the main thread.
+class ZelkViewController : public ViewController,
+                           public WebViewDelegate,
+                           public SearchBarDelegate,
+                           public SearchDisplayDelegate,
+                           public ActionSheetDelegate {
+  public:
+    struct Collaborators {
+        RunLoop& runLoop;
+        CookieStorage& cookieStorage;
+        UserDefaults& userDefaults;  // the stored locale settings
+        HttpClient& httpClient;
+        const JsonReader& jsonReader;
+        ProgressOverlay& progressOverlay;
+        ViewFactory& viewFactory;
+        ScreenHost& screenHost;
+        LocaleInfo deviceLocale;
+        std::string systemVersion;
+    };
+
+    // Values of mode().
+    static constexpr int kModeFirstLoad = 1;
+    static constexpr int kModeBrowsing = 2;
+    static constexpr int kModeSearch = 3;
+    static constexpr int kModeNoConnection = 4;
+
+    // The upright portrait orientation, the only one the screen accepts.
+    static constexpr int kInterfaceOrientationPortrait = 1;
+
+    explicit ZelkViewController(Collaborators collaborators);
+    ~ZelkViewController() override;
+    ZelkViewController(const ZelkViewController&) = delete;
+    ZelkViewController& operator=(const ZelkViewController&) = delete;
+
+    // Layout references.
+    void setWebView(WebView* view) { webView_ = view; }
+    void setBogusSearchBar(SearchBar* bar) { bogusSearchBar_ = bar; }
+    void setSearchBarBackground(View* view) { searchBarBackground_ = view; }
+    void setSearchBarLogoButton(Button* button) { searchBarLogoButton_ = button; }
+    void setCatalogueButtonLabel(Label* label) { catalogueButtonLabel_ = label; }
+    void setProductsButtonLabel(Label* label) { productsButtonLabel_ = label; }
+    void setStoresButtonLabel(Label* label) { storesButtonLabel_ = label; }
+    void setMoreButtonLabel(Label* label) { moreButtonLabel_ = label; }
+    void setBasketButton(Button* button) { basketButton_ = button; }
+    void setBasketButtonLabel(Label* label) { basketButtonLabel_ = label; }
+    // Its first two subviews are the heading label and the text label.
+    void setNoConnectionView(View* view) { noConnectionView_ = view; }
+    void setMainView(View* view) { mainView_ = view; }
+    void setSearchDisplay(SearchDisplay* display) { searchDisplay_ = display; }
+
+    WebView* webView() const { return webView_; }
+    SearchBar* bogusSearchBar() const { return bogusSearchBar_; }
+    View* searchBarBackground() const { return searchBarBackground_; }
+    Button* searchBarLogoButton() const { return searchBarLogoButton_; }
+    View* bogusSearchContainerView() const { return bogusSearchContainerView_.get(); }
+    Label* catalogueButtonLabel() const { return catalogueButtonLabel_; }
+    Label* productsButtonLabel() const { return productsButtonLabel_; }
+    Label* storesButtonLabel() const { return storesButtonLabel_; }
+    Label* moreButtonLabel() const { return moreButtonLabel_; }
+    Button* basketButton() const { return basketButton_; }
+    Label* basketButtonLabel() const { return basketButtonLabel_; }
+    View* noConnectionView() const { return noConnectionView_; }
+    View* mainView() const { return mainView_; }
+    SearchDisplay* searchDisplay() const { return searchDisplay_; }
+
+    // Owned state.
+    BadgeView* basketBadge() const { return basketBadge_.get(); }
+    const std::vector<JsonValue>& currentSearchResults() const { return currentSearchResults_; }
+    bool searchResultsAreShowing() const { return searchResultsAreShowing_; }
+    std::uint32_t numPendingRequests() const { return numPendingRequests_; }
+    int mode() const { return mode_; }
+    void setMode(int mode) { mode_ = mode; }
+
+    // Set-up, once the layout references are set.
+    void viewDidLoad();
+    // Loads an absolute http or https URL in the web view, unchanged; anything else starts no load.
+    void goToURL(const std::optional<std::string>& url);
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const;
+    // The no-connection view's "Try again" control: loads the current locale's start page.
+    void tryAgain();
+
+    // Locale and basket.
+    const std::optional<std::string>& currentLocale() const { return currentLocale_; }
+    // The locale settings stored under currentLocale(), read anew on every call.
+    std::optional<JsonValue> currentLocaleSettings() const;
+    std::optional<std::string> readCookieNatively(const std::string& name) const;
+    // Reads a cookie through the page's script; completion runs later, with nothing when the page gave an
+    // empty result or the script failed.
+    void readCookieUsingJavascript(const std::string& name,
+                                   std::function<void(const std::optional<std::string>&)> completion);
+    void setCurrentLocale(const std::optional<std::string>& code);
+    void applyLocale(const std::string& code);
+    // One sync tick; its last steps run when the page has answered the basket count script.
+    void syncAppState();
+
+    // Page loading.
+    void webViewDidStartLoad(WebView& webView) override;
+    void webViewDidFinishLoad(WebView& webView) override;
+    void webViewDidFailLoadWithError(WebView& webView, const WebViewError& error) override;
+    void enterNoConnectionMode();
+    void exitNoConnectionMode();
+
+    // Navigation menu.
+    void menuButtonWasClicked(const Button& sender);
+    void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int buttonIndex) override;
+    void prepareForSegue(const StoryboardSegue& segue, const std::any& sender);
+    // Closes what this screen presents (the store locator).
+    void dismissViewControllerAnimated(bool animated);
+
+    // Search mode.
+    void enterSearchMode();
+    void exitSearchMode();
+    bool searchBarShouldBeginEditing(SearchBar& searchBar) override;
+    void searchBarTextDidBeginEditing(SearchBar& searchBar) override;
+    void searchBarTextDidEndEditing(SearchBar& searchBar) override;
+    void searchBarSearchButtonClicked(SearchBar& searchBar) override;
+    void searchBarCancelButtonClicked(SearchBar& searchBar) override;
+    void searchDisplayControllerDidShowSearchResultsTableView(SearchDisplay& display,
+                                                              TableView& tableView) override;
+    void searchDisplayControllerDidHideSearchResultsTableView(SearchDisplay& display,
+                                                              TableView& tableView) override;
+    bool searchDisplayControllerShouldReloadTableForSearchString(SearchDisplay& display,
+                                                                 const std::string& searchString) override;
+
+    // Suggestion list.
+    int tableViewNumberOfRowsInSection(TableView& tableView, int section) override;
+    TableViewCell tableViewCellForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) override;
+
+  private:
+    void detachDecorativeSearchField();
+    void createBasketBadge();
+    void finishSyncTick(const std::optional<std::string>& basketCount);
+    void showMoreMenu();
+    const JsonValue* suggestionAt(int row) const;
+
+    RunLoop& runLoop_;
+    CookieStorage& cookieStorage_;
+    LocaleSettingsStore settingsStore_;
+    HttpClient& httpClient_;
+    const JsonReader& jsonReader_;
+    ProgressOverlay& progressOverlay_;
+    ViewFactory& viewFactory_;
+    ScreenHost& screenHost_;
+    LocaleInfo deviceLocale_;
+    std::string systemVersion_;
+
+    std::optional<std::string> currentLocale_;
+    WebView* webView_ = nullptr;
+    SearchBar* bogusSearchBar_ = nullptr;
+    View* searchBarBackground_ = nullptr;
+    Button* searchBarLogoButton_ = nullptr;
+    std::unique_ptr<View> bogusSearchContainerView_;
+    std::vector<JsonValue> currentSearchResults_;
+    bool searchResultsAreShowing_ = false;
+    std::unique_ptr<BadgeView> basketBadge_;
+    std::uint32_t numPendingRequests_ = 0;
+    Label* catalogueButtonLabel_ = nullptr;
+    Label* productsButtonLabel_ = nullptr;
+    Label* storesButtonLabel_ = nullptr;
+    Label* moreButtonLabel_ = nullptr;
+    Button* basketButton_ = nullptr;
+    Label* basketButtonLabel_ = nullptr;
+    int mode_ = 0;
+    View* noConnectionView_ = nullptr;
+    View* mainView_ = nullptr;
+    SearchDisplay* searchDisplay_ = nullptr;
+
+    // Containers replaced by a later one stay in the main view, so they are kept until the screen goes.
+    std::vector<std::unique_ptr<View>> replacedContainers_;
+    std::optional<RunLoop::TimerId> syncTimer_;
+    std::optional<CookieStorage::ObserverId> cookieObserver_;
+    // Continuations of script evaluations and HTTP requests hold this weakly: one that arrives after the
+    // screen has gone does nothing.
+    std::shared_ptr<ZelkViewController*> self_;
+};
+
+}  // namespace zelk

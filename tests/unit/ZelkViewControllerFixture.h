@@ -1,0 +1,206 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "browser/LastBasketCount.h"
+#include "browser/ZelkViewController.h"
+#include "platform/simdjson/SimdJsonReader.h"
+#include "settings/LocaleSettingsStore.h"
+#include "tests/fakes/CapturingLogSink.h"
+#include "tests/fakes/FakeHttpClient.h"
+#include "tests/fakes/FakeProgressOverlay.h"
+#include "tests/fakes/FakeRunLoop.h"
+#include "tests/fakes/FakeScreenHost.h"
+#include "tests/fakes/FakeViewFactory.h"
+#include "tests/fakes/FakeViews.h"
+#include "tests/fakes/InMemoryCookieStorage.h"
+#include "tests/fakes/InMemoryUserDefaults.h"
+
+namespace zelk::testing {
+
+// The browser screen in a layout of fakes: a 640 by 960 main view with the decorative search bar (its text
+// field among its subviews) above an 88-point high search area, the web view below it, the bar of buttons
+// (a 64-point wide basket button) and the no-connection view with its heading and text labels.
+class ZelkViewControllerTest : public ::testing::Test {
+  protected:
+    ZelkViewControllerTest() {
+        LastBasketCount::set(0);  // what a new process starts with
+
+        for (FakeViewNode* node : std::initializer_list<FakeViewNode*>{
+                 &mainView, &webView, &bogusSearchBar, &barChrome, &textField, &searchBarBackground,
+                 &logoButton, &basketButton, &noConnectionView, &display.bar}) {
+            node->log = &log;
+        }
+        display.log = &log;
+        overlay.log = &log;
+        factory.log = &log;
+
+        mainView.addSubview(searchBarBackground);
+        mainView.addSubview(logoButton);
+        mainView.addSubview(bogusSearchBar);
+        mainView.addSubview(display.bar);
+        mainView.addSubview(webView);
+        mainView.addSubview(noConnectionView);
+        mainView.addSubview(basketButton);
+        bogusSearchBar.addSubview(barChrome);
+        bogusSearchBar.addSubview(textField);
+        noConnectionView.addSubview(errorHeading);
+        noConnectionView.addSubview(errorText);
+        noConnectionView.setHidden(true);
+        display.bar.setHidden(true);
+        for (FakeLabel* label : {&productsLabel, &storesLabel, &basketLabel, &catalogueLabel, &moreLabel,
+                                 &errorHeading, &errorText}) {
+            label->setText(label->name + " of the layout");
+        }
+        log.clear();
+    }
+
+    // The settings of one locale; every label and URL carries the code, so a test sees which locale is used.
+    static std::string settingsJson(const std::string& code) {
+        std::string json = R"({
+          "productsButton": {"title": "Products {c}", "url": "http://other.example/{c}/products"},
+          "findStoresButton": {"title": "Stores {c}", "url": "http://shop.example/{c}/stores"},
+          "basketButton": {"title": "Basket {c}", "url": "http://shop.example/{c}/basket"},
+          "catalogueButton": {"title": "Catalogue {c}", "url": "http://shop.example/{c}/catalogue"},
+          "moreItems": [{"title": "Offers {c}", "url": "http://shop.example/{c}/offers"},
+                        {"title": "Help {c}", "url": "http://shop.example/{c}/help"},
+                        {"title": "About {c}", "url": "http://shop.example/{c}/about"}],
+          "moreButtonTitle": "More {c}",
+          "host": "http://shop.example/{c}",
+          "autosuggestURL": "http://shop.example/{c}/suggest?q=",
+          "searchURL": "http://shop.example/{c}/search?q=%s",
+          "searchLabel": "Search {c}",
+          "errorTitle": "No connection {c}",
+          "errorDescription": "Check the network {c}",
+          "storeLocatorURL": "http://shop.example/{c}/stores.json"
+        })";
+        for (std::size_t at = json.find("{c}"); at != std::string::npos; at = json.find("{c}", at)) {
+            json.replace(at, 3, code);
+        }
+        return json;
+    }
+
+    void storeLocale(const std::string& code, const std::string& json) {
+        JsonParseResult parsed = reader.parse(json);
+        ASSERT_TRUE(parsed.value) << parsed.error;
+        LocaleSettingsStore(defaults).store(*parsed.value, code);
+    }
+    void storeLocale(const std::string& code) { storeLocale(code, settingsJson(code)); }
+
+    // Stores the locale's settings with one member changed (or left out when value is empty).
+    void storeLocaleWith(const std::string& code, const std::string& key, const std::string& value) {
+        JsonParseResult parsed = reader.parse(settingsJson(code));
+        ASSERT_TRUE(parsed.value);
+        JsonDocumentBuilder builder;
+        builder.beginObject();
+        for (const auto& member : parsed.value->members()) {
+            if (member.name == key) {
+                continue;
+            }
+            builder.key(member.name);
+            builder.addValue(member.value);
+        }
+        if (!value.empty()) {
+            JsonParseResult replacement = reader.parse("[" + value + "]");
+            ASSERT_TRUE(replacement.value) << replacement.error;
+            builder.key(key);
+            builder.addValue(*replacement.value->element(0));
+        }
+        builder.endObject();
+        LocaleSettingsStore(defaults).store(builder.finish(), code);
+    }
+
+    // Creates the screen on the layout and runs its set-up.
+    ZelkViewController& start() {
+        screen = std::make_unique<ZelkViewController>(ZelkViewController::Collaborators{
+            .runLoop = runLoop,
+            .cookieStorage = cookies,
+            .userDefaults = defaults,
+            .httpClient = http,
+            .jsonReader = reader,
+            .progressOverlay = overlay,
+            .viewFactory = factory,
+            .screenHost = host,
+            .deviceLocale = deviceLocale,
+            .systemVersion = systemVersion,
+        });
+        screen->setWebView(&webView);
+        screen->setBogusSearchBar(&bogusSearchBar);
+        screen->setSearchBarBackground(&searchBarBackground);
+        screen->setSearchBarLogoButton(&logoButton);
+        screen->setCatalogueButtonLabel(&catalogueLabel);
+        screen->setProductsButtonLabel(&productsLabel);
+        screen->setStoresButtonLabel(&storesLabel);
+        screen->setMoreButtonLabel(&moreLabel);
+        screen->setBasketButton(&basketButton);
+        screen->setBasketButtonLabel(&basketLabel);
+        screen->setNoConnectionView(&noConnectionView);
+        screen->setMainView(&mainView);
+        screen->setSearchDisplay(&display);
+        screen->viewDidLoad();
+        return *screen;
+    }
+
+    // A stored "sv-SE" locale chosen by its cookie, the start page loaded: the screen in browsing mode.
+    ZelkViewController& startBrowsing() {
+        storeLocale("sv-SE");
+        cookies.set("currentLocale", "sv-SE");
+        start();
+        webView.startLoad();
+        webView.finishLoad();
+        EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+        webView.loads.clear();
+        log.clear();
+        return *screen;
+    }
+
+    // One timer tick whose page answers the basket count script with result.
+    void tick(const std::optional<std::string>& result) {
+        const std::size_t before = webView.scripts.size();
+        runLoop.advance(RunLoop::Seconds(3.0));
+        ASSERT_EQ(webView.scripts.size(), before + 1) << "the tick evaluated no script";
+        ASSERT_TRUE(webView.answerScript(result));
+    }
+
+    FakeBadgeView& badge() { return *dynamic_cast<FakeBadgeView*>(screen->basketBadge()); }
+
+    CapturingLogSink logSink;
+    EventLog log;
+    FakeRunLoop runLoop;
+    InMemoryCookieStorage cookies;
+    InMemoryUserDefaults defaults;
+    FakeHttpClient http;
+    SimdJsonReader reader;
+    FakeProgressOverlay overlay;
+    FakeViewFactory factory;
+    FakeScreenHost host;
+    LocaleInfo deviceLocale{"sv", "SE", "sv_SE"};
+    std::string systemVersion = "6.1";
+
+    FakeView mainView{"mainView", {0, 0, 640, 960}};
+    FakeWebView webView{"webView", {0, 88, 640, 784}};
+    FakeSearchBar bogusSearchBar{"bogusSearchBar", {100, 20, 440, 44}};
+    FakeView barChrome{"barChrome", {0, 0, 440, 44}};
+    FakeSearchBarTextField textField{"textField", {8, 7, 424, 30}};
+    FakeView searchBarBackground{"searchBarBackground", {0, 0, 640, 88}};
+    FakeButton logoButton{"logoButton", 6, {0, 20, 100, 44}};
+    FakeLabel productsLabel{"productsLabel"};
+    FakeLabel storesLabel{"storesLabel"};
+    FakeLabel basketLabel{"basketLabel"};
+    FakeLabel catalogueLabel{"catalogueLabel"};
+    FakeLabel moreLabel{"moreLabel"};
+    FakeButton basketButton{"basketButton", 3, {256, 872, 64, 88}};
+    FakeView noConnectionView{"noConnectionView", {0, 88, 640, 784}};
+    FakeLabel errorHeading{"errorHeading"};
+    FakeLabel errorText{"errorText"};
+    FakeSearchDisplay display;
+
+    // Last, so that it goes first: the layout outlives the screen, as in the app.
+    std::unique_ptr<ZelkViewController> screen;
+};
+
+}  // namespace zelk::testing

@@ -1,0 +1,590 @@
+#include "tests/unit/ZelkViewControllerFixture.h"
+
+#include <gmock/gmock.h>
+
+#include "browser/MapScreenHandOver.h"
+#include "tests/fakes/FakeNavigationContainer.h"
+
+namespace zelk::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr const char* kBasketScript = "$ && $.isReady && $.cookie('basketCount');";
+
+// ---- Set-up
+
+TEST_F(ZelkViewControllerTest, SetUpWithStoredLocaleLoadsItsStartPageInFirstLoadMode) {
+    storeLocale("sv-SE");
+    cookies.set("currentLocale", "sv-SE");
+    start();
+
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeFirstLoad);
+    EXPECT_THAT(screen->currentSearchResults(), IsEmpty());
+    EXPECT_EQ(screen->currentLocale(), "sv-SE");
+    EXPECT_THAT(webView.loads, ElementsAre("http://shop.example/sv-SE"));
+    EXPECT_EQ(display.bar.backgroundColor_, (Color{0, 0, 0, 0}));
+    EXPECT_EQ(productsLabel.text(), "Products sv-SE");
+    EXPECT_FALSE(webView.isHidden());
+    EXPECT_TRUE(noConnectionView.isHidden());
+    // Every report of the layout reaches the screen.
+    EXPECT_EQ(webView.delegate_, screen.get());
+    EXPECT_EQ(bogusSearchBar.delegate_, screen.get());
+    EXPECT_EQ(display.bar.delegate_, screen.get());
+    EXPECT_EQ(display.delegate_, screen.get());
+    EXPECT_EQ(display.table.dataSource_, screen.get());
+    EXPECT_EQ(display.table.delegate_, screen.get());
+}
+
+TEST_F(ZelkViewControllerTest, BadgeStartsHiddenWithZeroAtTheMiddleOfTheBasketButton) {
+    storeLocale("sv-SE");
+    start();
+
+    ASSERT_NE(screen->basketBadge(), nullptr);
+    EXPECT_EQ(screen->basketBadge()->text(), "0");
+    EXPECT_TRUE(screen->basketBadge()->isHidden());
+    EXPECT_EQ(screen->basketBadge()->superview(), &basketButton);
+    EXPECT_EQ(screen->basketBadge()->frame(), (Rect{32, 0, 25, 25}));
+}
+
+TEST_F(ZelkViewControllerTest, DecorativeFieldMovesIntoATopmostContainerWhereTheBarStands) {
+    storeLocale("sv-SE");
+    start();
+
+    View* container = screen->bogusSearchContainerView();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(textField.superview(), container);
+    EXPECT_EQ(textField.frame(), (Rect{8, 7, 424, 30}));
+    EXPECT_EQ(container->frame(), bogusSearchBar.frame());
+    EXPECT_EQ(mainView.subviews().back(), container);
+    EXPECT_EQ(bogusSearchBar.alpha(), 0);
+    EXPECT_THAT(bogusSearchBar.subviews(), ElementsAre(&barChrome));
+}
+
+TEST_F(ZelkViewControllerTest, BarWithoutTextFieldIsLeftAsItIs) {
+    storeLocale("sv-SE");
+    textField.removeFromSuperview();
+    start();
+
+    EXPECT_EQ(screen->bogusSearchContainerView(), nullptr);
+    EXPECT_EQ(bogusSearchBar.alpha(), 1);
+    EXPECT_THAT(bogusSearchBar.subviews(), ElementsAre(&barChrome));
+    EXPECT_TRUE(factory.views.empty());
+}
+
+TEST_F(ZelkViewControllerTest, SyncTicksComeEveryThreeSecondsFromSetUp) {
+    storeLocale("sv-SE");
+    start();
+
+    runLoop.advance(RunLoop::Seconds(2.9));
+    EXPECT_TRUE(webView.scripts.empty());
+    runLoop.advance(RunLoop::Seconds(0.1));
+    ASSERT_EQ(webView.scripts.size(), 1u);
+    EXPECT_EQ(webView.scripts[0].source, kBasketScript);
+    runLoop.advance(RunLoop::Seconds(2.9));
+    EXPECT_EQ(webView.scripts.size(), 1u);
+    runLoop.advance(RunLoop::Seconds(0.1));
+    EXPECT_EQ(webView.scripts.size(), 2u);
+    runLoop.advance(RunLoop::Seconds(3.0));
+    EXPECT_EQ(webView.scripts.size(), 3u);
+}
+
+TEST_F(ZelkViewControllerTest, OnlyUprightPortraitIsAccepted) {
+    storeLocale("sv-SE");
+    start();
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(1));
+    for (int orientation : {0, 2, 3, 4, 5}) {
+        EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(orientation)) << orientation;
+    }
+}
+
+// ---- goToURL
+
+TEST_F(ZelkViewControllerTest, GoToUrlLoadsOnlyAbsoluteHttpUrlsUnchanged) {
+    startBrowsing();
+    const std::optional<std::string> refused[] = {
+        std::nullopt,
+        "",
+        "not a url",
+        "/p/123",
+        "shop.example/p/123",
+        "http:p/123",
+        "http://",
+        "http://shop example/",
+        "http://shop.example/a b",
+        "http://shop.example/%zz",
+        "http://shop.example/search?q=%s",
+        "http://shop.example/\xc3\xb6",
+        "file:///etc/passwd",
+        "javascript:alert(document.cookie)",
+        "data:text/html,<script>alert(1)</script>",
+        "ftp://shop.example/file",
+    };
+    for (const auto& url : refused) {
+        screen->goToURL(url);
+        EXPECT_THAT(webView.loads, IsEmpty()) << url.value_or("(nothing)");
+        webView.loads.clear();
+    }
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+
+    screen->goToURL("http://shop.example/search?q=a%20b&x=%F6");
+    screen->goToURL("HTTPS://Shop.Example:8443/p/1#top");
+    EXPECT_THAT(webView.loads,
+                ElementsAre("http://shop.example/search?q=a%20b&x=%F6", "HTTPS://Shop.Example:8443/p/1#top"));
+}
+
+// ---- Locale choice and application
+
+struct LocaleChoiceCase {
+    const char* name;
+    std::vector<std::string> stored;
+    std::optional<std::string> cookie;
+    LocaleInfo device;
+    std::string chosen;
+};
+
+class ZelkViewControllerLocaleChoice : public ZelkViewControllerTest,
+                                       public ::testing::WithParamInterface<LocaleChoiceCase> {};
+
+TEST_P(ZelkViewControllerLocaleChoice, AtSetUp) {
+    for (const std::string& code : GetParam().stored) {
+        storeLocale(code);
+    }
+    if (GetParam().cookie) {
+        cookies.set("currentLocale", *GetParam().cookie);
+    }
+    deviceLocale = GetParam().device;
+    start();
+    EXPECT_EQ(screen->currentLocale(), GetParam().chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZelkViewControllerLocaleChoice,
+    ::testing::Values(
+        LocaleChoiceCase{"CookieStored", {"sv-SE", "fi-FI"}, "fi-FI", {"sv", "SE", "sv_SE"}, "fi-FI"},
+        LocaleChoiceCase{
+            "NoCookieDeviceStored", {"sv-SE", "fi-FI"}, std::nullopt, {"sv", "SE", "sv_SE"}, "sv-SE"},
+        LocaleChoiceCase{"CookieNotStoredDeviceStored", {"sv-SE"}, "xx-XX", {"sv", "SE", "sv_SE"}, "sv-SE"},
+        LocaleChoiceCase{"DeviceNotStored", {"sv-SE", "en-GB"}, std::nullopt, {"de", "DE", "de_DE"}, "en-GB"},
+        // A device locale without a region never matches a stored code.
+        LocaleChoiceCase{"DeviceWithoutRegion", {"sv-SE"}, std::nullopt, {"sv", "", "sv"}, "en-GB"},
+        // The fallback is taken whether or not it is stored.
+        LocaleChoiceCase{"NothingStored", {}, "sv-SE", {"sv", "SE", "sv_SE"}, "en-GB"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ZelkViewControllerTest, FirstOfTwoLocaleCookiesWins) {
+    storeLocale("sv-SE");
+    storeLocale("fi-FI");
+    cookies.set("currentLocale", "fi-FI", "www.shop.example");
+    cookies.set("currentLocale", "sv-SE", ".shop.example");
+    start();
+    EXPECT_EQ(screen->currentLocale(), "fi-FI");
+}
+
+TEST_F(ZelkViewControllerTest, NoStoredSettingsMeansNoConnectionModeWithLayoutTextsAndNoLoad) {
+    start();
+
+    EXPECT_EQ(screen->currentLocale(), "en-GB");
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
+    EXPECT_TRUE(webView.isHidden());
+    EXPECT_FALSE(noConnectionView.isHidden());
+    EXPECT_THAT(webView.loads, IsEmpty());
+    EXPECT_EQ(productsLabel.text(), "productsLabel of the layout");
+    EXPECT_EQ(errorHeading.text(), "errorHeading of the layout");
+
+    // The bar has nothing to load either; "Try again" neither.
+    for (int tag : {1, 3, 5, 6}) {
+        screen->menuButtonWasClicked(FakeButton("button", tag));
+    }
+    screen->tryAgain();
+    EXPECT_THAT(webView.loads, IsEmpty());
+}
+
+TEST_F(ZelkViewControllerTest, LocaleSwitchRelabelsEverythingWithoutReloadAndLaterPressesUseIt) {
+    startBrowsing();
+    storeLocale("fi-FI");
+    productsLabel.setTextCount = 0;
+
+    cookies.stored.front().value = "fi-FI";  // written by the page, without a change report
+    tick(std::nullopt);
+
+    EXPECT_EQ(screen->currentLocale(), "fi-FI");
+    EXPECT_EQ(productsLabel.text(), "Products fi-FI");
+    EXPECT_EQ(storesLabel.text(), "Stores fi-FI");
+    EXPECT_EQ(basketLabel.text(), "Basket fi-FI");
+    EXPECT_EQ(catalogueLabel.text(), "Catalogue fi-FI");
+    EXPECT_EQ(moreLabel.text(), "More fi-FI");
+    EXPECT_EQ(errorHeading.text(), "No connection fi-FI");
+    EXPECT_EQ(errorText.text(), "Check the network fi-FI");
+    EXPECT_EQ(bogusSearchBar.placeholder_, "Search fi-FI");
+    EXPECT_EQ(display.bar.placeholder_, "Search fi-FI");
+    EXPECT_THAT(webView.loads, IsEmpty());
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+
+    // The same cookie again is no change: the labels are not touched.
+    tick(std::nullopt);
+    EXPECT_EQ(productsLabel.setTextCount, 1);
+
+    screen->menuButtonWasClicked(FakeButton("products", 1));
+    EXPECT_THAT(webView.loads, ElementsAre("http://other.example/fi-FI/products"));
+}
+
+TEST_F(ZelkViewControllerTest, LocaleLackingProductsButtonEntersNoConnectionModeAndKeepsLabels) {
+    startBrowsing();
+    storeLocaleWith("fi-FI", "productsButton", "");
+    cookies.stored.front().value = "fi-FI";
+    tick(std::nullopt);
+
+    EXPECT_EQ(screen->currentLocale(), "fi-FI");
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
+    EXPECT_TRUE(webView.isHidden());
+    EXPECT_EQ(storesLabel.text(), "Stores sv-SE");
+    EXPECT_EQ(errorHeading.text(), "No connection sv-SE");
+}
+
+TEST_F(ZelkViewControllerTest, AbsentValueClearsItsText) {
+    storeLocaleWith("sv-SE", "moreButtonTitle", "");
+    storeLocaleWith("fi-FI", "basketButton", R"({"url": "http://shop.example/fi-FI/basket"})");
+    cookies.set("currentLocale", "sv-SE");
+    start();
+    EXPECT_EQ(moreLabel.text(), std::nullopt);
+
+    screen->setCurrentLocale("fi-FI");
+    EXPECT_EQ(basketLabel.text(), std::nullopt);
+    EXPECT_EQ(productsLabel.text(), "Products fi-FI");
+}
+
+// ---- Basket count
+
+struct TickCase {
+    const char* name;
+    std::vector<std::optional<std::string>> results;
+    std::string text;  // the badge's text after the last tick
+    bool hidden;
+};
+
+class ZelkViewControllerBasketTicks : public ZelkViewControllerTest,
+                                      public ::testing::WithParamInterface<TickCase> {};
+
+TEST_P(ZelkViewControllerBasketTicks, Badge) {
+    startBrowsing();
+    for (const auto& result : GetParam().results) {
+        tick(result);
+    }
+    EXPECT_EQ(badge().text(), GetParam().text);
+    EXPECT_EQ(badge().isHidden(), GetParam().hidden);
+    EXPECT_EQ(LastBasketCount::value(), std::stoi(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZelkViewControllerBasketTicks,
+    ::testing::Values(TickCase{"Three", {"3"}, "3", false},
+                      TickCase{"ThreeThreeZero", {"3", "3", "0"}, "0", true},
+                      TickCase{"DigitsThenText", {"12 items"}, "12", false},
+                      TickCase{"LeadingSpaceAndSign", {" \t+7"}, "7", false},
+                      TickCase{"Letters", {"abc"}, "0", true}, TickCase{"ScriptFalse", {"false"}, "0", true},
+                      TickCase{"Nothing", {std::nullopt}, "0", true},
+                      TickCase{"LettersKeepCount", {"4", "abc", std::nullopt, ""}, "4", false},
+                      TickCase{"Negative", {"-1"}, "-1", false},
+                      TickCase{"BeyondRange", {"99999999999"}, "2147483647", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ZelkViewControllerTest, RepeatedCountLeavesTheBadgeUntouched) {
+    startBrowsing();
+    tick("3");
+    const int texts = badge().setTextCount;
+    tick("3");
+    EXPECT_EQ(badge().setTextCount, texts);
+    EXPECT_FALSE(badge().isHidden());
+}
+
+TEST_F(ZelkViewControllerTest, WideCountGrowsTheBadgeToTheRight) {
+    startBrowsing();
+    tick("10");
+    EXPECT_EQ(badge().frame().x, 32);
+    EXPECT_EQ(badge().frame().y, 0);
+    EXPECT_GT(badge().frame().width, 25);
+}
+
+TEST_F(ZelkViewControllerTest, CookieChangeRunsAnExtraTickAtOnce) {
+    startBrowsing();
+    storeLocale("fi-FI");
+
+    cookies.set("sessionId", "abc");
+    EXPECT_THAT(webView.scripts, IsEmpty());
+
+    cookies.set("basketCount", "2");
+    ASSERT_EQ(webView.scripts.size(), 1u);
+    EXPECT_EQ(webView.scripts[0].source, kBasketScript);
+    webView.answerScript("2");
+    EXPECT_EQ(badge().text(), "2");
+    EXPECT_FALSE(badge().isHidden());
+
+    cookies.set("currentLocale", "fi-FI");
+    ASSERT_EQ(webView.scripts.size(), 2u);
+    webView.answerScript("2");
+    EXPECT_EQ(screen->currentLocale(), "fi-FI");
+    EXPECT_EQ(productsLabel.text(), "Products fi-FI");
+
+    // The timer goes on as before: its first tick is still due at 3.0 s.
+    EXPECT_EQ(runLoop.repeatingTimers(), 1u);
+    runLoop.advance(RunLoop::Seconds(3.0));
+    EXPECT_EQ(webView.scripts.size(), 3u);
+}
+
+TEST_F(ZelkViewControllerTest, AnswerAfterTheScreenHasGoneIsIgnored) {
+    startBrowsing();
+    runLoop.advance(RunLoop::Seconds(3.0));
+    ASSERT_EQ(webView.unansweredScripts(), 1u);
+    screen.reset();
+    EXPECT_TRUE(webView.answerScript("5"));
+    EXPECT_EQ(LastBasketCount::value(), 0);
+    EXPECT_EQ(runLoop.repeatingTimers(), 0u);
+    cookies.set("basketCount", "6");  // no observer left to call
+}
+
+// ---- Page loading
+
+TEST_F(ZelkViewControllerTest, OverlappingLoadsKeepTheOverlayUntilTheLastFinish) {
+    storeLocale("sv-SE");
+    start();
+
+    webView.startLoad();
+    webView.startLoad();
+    EXPECT_TRUE(overlay.shown);
+    EXPECT_EQ(screen->numPendingRequests(), 2u);
+    webView.finishLoad();
+    EXPECT_TRUE(overlay.shown);
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeFirstLoad);
+    webView.finishLoad();
+    EXPECT_FALSE(overlay.shown);
+    EXPECT_EQ(overlay.dismissCount, 1);
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+
+    // In browsing mode only the overlay comes and goes.
+    webView.startLoad();
+    webView.finishLoad();
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+    EXPECT_FALSE(overlay.shown);
+    EXPECT_THAT(logSink.lines, IsEmpty());
+}
+
+TEST_F(ZelkViewControllerTest, FailureOfTheOnlyLoadShowsTheLocalisedNoConnectionView) {
+    storeLocale("sv-SE");
+    cookies.set("currentLocale", "sv-SE");
+    start();
+
+    webView.startLoad();
+    webView.failLoad("Could not connect: Connection refused");
+
+    EXPECT_THAT(logSink.lines,
+                ElementsAre("loading page failed. error: Could not connect: Connection refused"));
+    EXPECT_FALSE(overlay.shown);
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
+    EXPECT_TRUE(webView.isHidden());
+    EXPECT_FALSE(noConnectionView.isHidden());
+    EXPECT_EQ(errorHeading.text(), "No connection sv-SE");
+    EXPECT_EQ(errorText.text(), "Check the network sv-SE");
+}
+
+TEST_F(ZelkViewControllerTest, FailureWhileAnotherLoadRunsIsOnlyLogged) {
+    storeLocale("sv-SE");
+    start();
+
+    webView.startLoad();
+    webView.startLoad();
+    webView.failLoad("Load cancelled");
+    EXPECT_EQ(logSink.lines.size(), 1u);
+    EXPECT_TRUE(overlay.shown);
+    webView.finishLoad();
+
+    EXPECT_FALSE(overlay.shown);
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+    EXPECT_FALSE(webView.isHidden());
+    EXPECT_THAT(log.events, ::testing::Not(::testing::Contains("webView.setHidden(true)")));
+}
+
+TEST_F(ZelkViewControllerTest, FinishedLoadEndsNoConnectionMode) {
+    startBrowsing();
+    webView.startLoad();
+    webView.failLoad("timed out");
+    ASSERT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
+
+    screen->tryAgain();
+    EXPECT_THAT(webView.loads, ElementsAre("http://shop.example/sv-SE"));
+    webView.startLoad();
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
+    webView.finishLoad();
+
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+    EXPECT_FALSE(webView.isHidden());
+    EXPECT_TRUE(noConnectionView.isHidden());
+}
+
+TEST_F(ZelkViewControllerTest, FailureInSearchModeLeavesSearchModeFirst) {
+    startBrowsing();
+    EXPECT_FALSE(screen->searchBarShouldBeginEditing(bogusSearchBar));
+    ASSERT_EQ(screen->mode(), ZelkViewController::kModeSearch);
+    webView.startLoad();
+    log.clear();
+
+    webView.failLoad("host not found");
+
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
+    EXPECT_FALSE(display.isActive());
+    EXPECT_TRUE(display.bar.isHidden());
+    EXPECT_FALSE(screen->bogusSearchContainerView()->isHidden());
+    auto position = [&](const std::string& event) {
+        return std::find(log.events.begin(), log.events.end(), event) - log.events.begin();
+    };
+    EXPECT_LT(position("searchDisplay.setActive(false, animated)"), position("webView.setHidden(true)"));
+    EXPECT_LT(position("logoButton.setHidden(false)"), position("webView.setHidden(true)"));
+    EXPECT_LT(position("webView.setHidden(true)"), position("noConnectionView.setHidden(false)"));
+}
+
+TEST_F(ZelkViewControllerTest, EndReportWithNoLoadRunningChangesNothing) {
+    startBrowsing();
+    const int dismissals = overlay.dismissCount;
+
+    webView.finishLoad();
+    EXPECT_EQ(screen->numPendingRequests(), 0u);
+    EXPECT_EQ(overlay.dismissCount, dismissals);
+    webView.failLoad("late report");
+    EXPECT_EQ(screen->numPendingRequests(), 0u);
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+    EXPECT_FALSE(webView.isHidden());
+    EXPECT_THAT(logSink.lines, ElementsAre("loading page failed. error: late report"));
+
+    // The counter did not wrap: the next load still ends the overlay.
+    webView.startLoad();
+    webView.finishLoad();
+    EXPECT_FALSE(overlay.shown);
+    EXPECT_EQ(screen->numPendingRequests(), 0u);
+}
+
+// ---- Navigation menu
+
+TEST_F(ZelkViewControllerTest, BarTagsLoadTheirEntriesAsStored) {
+    startBrowsing();
+    struct TagCase {
+        int tag;
+        std::vector<std::string> loads;
+        std::vector<std::string> lines;
+    };
+    const TagCase cases[] = {
+        {1, {"http://other.example/sv-SE/products"}, {}},
+        {2, {}, {}},
+        {3, {"http://shop.example/sv-SE/basket"}, {}},
+        {5, {"http://shop.example/sv-SE/catalogue"}, {}},
+        {6, {"http://shop.example/sv-SE"}, {}},
+        {0, {}, {"error, no URL to go to!"}},
+        {7, {}, {"error, no URL to go to!"}},
+        {-1, {}, {"error, no URL to go to!"}},
+    };
+    for (const TagCase& c : cases) {
+        webView.loads.clear();
+        logSink.lines.clear();
+        screen->menuButtonWasClicked(FakeButton("button", c.tag));
+        EXPECT_EQ(webView.loads, c.loads) << "tag " << c.tag;
+        EXPECT_EQ(logSink.lines, c.lines) << "tag " << c.tag;
+    }
+    EXPECT_TRUE(factory.sheets.empty());
+    EXPECT_TRUE(host.segues.empty());
+}
+
+TEST_F(ZelkViewControllerTest, EntryWithoutUrlLoadsNothing) {
+    storeLocaleWith("sv-SE", "basketButton", R"({"title": "Basket"})");
+    cookies.set("currentLocale", "sv-SE");
+    start();
+    webView.loads.clear();
+    screen->menuButtonWasClicked(FakeButton("basket", 3));
+    EXPECT_THAT(webView.loads, IsEmpty());
+    EXPECT_THAT(logSink.lines, IsEmpty());
+}
+
+TEST_F(ZelkViewControllerTest, MoreMenuListsTheItemsThenCancelAboveTheBar) {
+    startBrowsing();
+    screen->menuButtonWasClicked(FakeButton("more", 4));
+
+    ASSERT_EQ(factory.sheets.size(), 1u);
+    FakeActionSheet& sheet = *factory.sheets[0];
+    EXPECT_THAT(sheet.titles, ElementsAre("Offers sv-SE", "Help sv-SE", "About sv-SE", "Cancel"));
+    EXPECT_EQ(sheet.cancelButtonIndex(), 3);
+    EXPECT_EQ(sheet.delegate_, screen.get());
+    EXPECT_EQ(sheet.shownFrom, (Rect{0, 960 - 88, 640, 88}));
+    EXPECT_EQ(sheet.shownIn, &mainView);
+    EXPECT_TRUE(sheet.shownAnimated);
+
+    sheet.choose(3);
+    EXPECT_THAT(webView.loads, IsEmpty());
+    sheet.choose(1);
+    EXPECT_THAT(webView.loads, ElementsAre("http://shop.example/sv-SE/help"));
+}
+
+TEST_F(ZelkViewControllerTest, MoreMenuWithoutItemsHoldsOnlyCancel) {
+    for (const char* items : {"", "[]", R"("not a list")"}) {
+        storeLocaleWith("sv-SE", "moreItems", items);
+        cookies.set("currentLocale", "sv-SE");
+        start();
+        screen->menuButtonWasClicked(FakeButton("more", 4));
+        ASSERT_FALSE(factory.sheets.empty());
+        EXPECT_THAT(factory.sheets.back()->titles, ElementsAre("Cancel")) << items;
+        EXPECT_EQ(factory.sheets.back()->cancelButtonIndex(), 0) << items;
+    }
+}
+
+TEST_F(ZelkViewControllerTest, MoreMenuChoiceIsResolvedAgainstTheSettingsOfTheMoment) {
+    startBrowsing();
+    screen->menuButtonWasClicked(FakeButton("more", 4));
+    FakeActionSheet& sheet = *factory.sheets.back();
+
+    storeLocaleWith("sv-SE", "moreItems", R"([{"title": "Only", "url": "http://shop.example/only"}])");
+    sheet.choose(2);
+    EXPECT_THAT(webView.loads, IsEmpty());
+    sheet.choose(0);
+    EXPECT_THAT(webView.loads, ElementsAre("http://shop.example/only"));
+}
+
+class FakeMapScreen : public ViewController, public MapScreenHandOver {
+  public:
+    void setStoreLocatorURL(const std::optional<std::string>& url) override { storeLocatorURL = url; }
+    void setMainViewController(ZelkViewController* screen) override { mainViewController = screen; }
+    std::optional<std::optional<std::string>> storeLocatorURL;  // outer: whether it was set at all
+    ZelkViewController* mainViewController = nullptr;
+};
+
+TEST_F(ZelkViewControllerTest, MapSegueHandsOverTheDirectoryUrlAndTheScreen) {
+    storeLocale("sv-SE");
+    storeLocaleWith("fi-FI", "storeLocatorURL", "");
+    cookies.set("currentLocale", "sv-SE");
+    start();
+    FakeMapScreen map;
+    FakeNavigationContainer navigation;
+    navigation.pushViewControllerAnimated(map, false);
+
+    screen->prepareForSegue(StoryboardSegue{"storeInfoSegue", &navigation, nullptr}, {});
+    EXPECT_FALSE(map.storeLocatorURL);
+    EXPECT_EQ(map.mainViewController, nullptr);
+
+    screen->prepareForSegue(StoryboardSegue{"showMapSegue", &navigation, nullptr}, {});
+    EXPECT_EQ(map.storeLocatorURL, std::optional<std::string>("http://shop.example/sv-SE/stores.json"));
+    EXPECT_EQ(map.mainViewController, screen.get());
+
+    screen->setCurrentLocale("fi-FI");
+    FakeMapScreen second;
+    navigation.pushViewControllerAnimated(second, false);
+    screen->prepareForSegue(StoryboardSegue{"showMapSegue", &navigation, nullptr}, {});
+    ASSERT_TRUE(second.storeLocatorURL);
+    EXPECT_EQ(*second.storeLocatorURL, std::nullopt);
+    EXPECT_EQ(second.mainViewController, screen.get());
+}
+
+TEST_F(ZelkViewControllerTest, DismissalGoesToTheScreenHost) {
+    startBrowsing();
+    screen->dismissViewControllerAnimated(true);
+    EXPECT_THAT(host.dismissals, ElementsAre(true));
+}
+
+}  // namespace
+}  // namespace zelk::testing
