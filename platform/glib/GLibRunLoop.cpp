@@ -11,6 +11,9 @@ struct GLibRunLoop::Timer {
     std::function<void()> action;
 };
 
+// Out of line: Timer is complete only here.
+GLibRunLoop::GLibRunLoop() = default;
+
 GLibRunLoop::~GLibRunLoop() {
     for (auto& [id, timer] : timers_) {
         g_source_remove(timer->source);

@@ -12,7 +12,7 @@ namespace zelk {
 // The run loop on GLib's default main context, which also drives GTK, libsoup and WebKit's reports.
 class GLibRunLoop : public RunLoop {
 public:
-    GLibRunLoop() = default;
+    GLibRunLoop();
     ~GLibRunLoop() override;
     GLibRunLoop(const GLibRunLoop&) = delete;
     GLibRunLoop& operator=(const GLibRunLoop&) = delete;

@@ -1,0 +1,643 @@
+#include "platform/soup/SoupHttpClient.h"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/StandardUserAgent.h"
+#include "platform/soup/GObjectPtr.h"
+#include "platform/soup/ResponseBodyDecoder.h"
+#include "platform/soup/SoupCookies.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr gsize readChunkSize = 64 * 1024;
+constexpr auto httpUriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);
+
+bool isFollowedRedirect(guint status) {
+    return status == 301 || status == 302 || status == 303 || status == 307;
+}
+
+// A parsed http or https URL with a host, or nullptr.
+GUri* parseHttpUrl(const char* url, GUri* base = nullptr) {
+    GUri* parsed = base ? g_uri_parse_relative(base, url, httpUriFlags, nullptr)
+                        : g_uri_parse(url, httpUriFlags, nullptr);
+    if (!parsed) {
+        return nullptr;
+    }
+    const char* scheme = g_uri_get_scheme(parsed);
+    const char* host = g_uri_get_host(parsed);
+    if (!scheme || (g_ascii_strcasecmp(scheme, "http") != 0 && g_ascii_strcasecmp(scheme, "https") != 0) ||
+        !host || !*host) {
+        g_uri_unref(parsed);
+        return nullptr;
+    }
+    return parsed;
+}
+
+std::string uriText(GUri* uri) {
+    gchar* text = g_uri_to_string(uri);
+    std::string result = text;
+    g_free(text);
+    return result;
+}
+
+std::string hostAndPort(const std::string& url) {
+    GUri* parsed = parseHttpUrl(url.c_str());
+    if (!parsed) {
+        return url;
+    }
+    std::string text = g_uri_get_host(parsed);
+    if (g_uri_get_port(parsed) > 0) {
+        text += ":" + std::to_string(g_uri_get_port(parsed));
+    }
+    g_uri_unref(parsed);
+    return text;
+}
+
+std::string secondsText(double seconds) {
+    char buffer[32];
+    g_snprintf(buffer, sizeof buffer, "%g", seconds);
+    return buffer;
+}
+
+}  // namespace
+
+// One request through all its redirect hops.
+struct SoupHttpClient::Transfer {
+    SoupHttpClient* client = nullptr;  // null once the client is gone
+    SoupSession* session = nullptr;
+    GMainContext* context = nullptr;  // where its callbacks and its timer run
+    std::string url;                  // of the current hop
+    int redirects = 0;
+    GObjectPtr<GCancellable> cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+    GObjectPtr<SoupMessage> message;
+    GObjectPtr<GInputStream> body;
+    bool readPending = false;
+    guint status = 0;
+    std::unique_ptr<ResponseBodyDecoder> decoder;
+    std::optional<std::string> redirectTo;  // while the body of a redirect is read and dropped
+    std::size_t droppedBytes = 0;
+    GSource* inactivityTimer = nullptr;
+    std::uint64_t timerEpoch = 0;
+    bool ended = false;
+    std::function<void(HttpResult)> finished;
+
+    ~Transfer() { stopTimer(); }
+
+    void stopTimer() {
+        if (inactivityTimer) {
+            g_source_destroy(inactivityTimer);
+            g_source_unref(inactivityTimer);
+            inactivityTimer = nullptr;
+        }
+    }
+};
+
+namespace {
+
+// The user data of one asynchronous call keeps its transfer alive until the call has completed.
+template <typename T>
+std::shared_ptr<T>* hold(const std::shared_ptr<T>& transfer) {
+    return new std::shared_ptr<T>(transfer);
+}
+
+template <typename T>
+std::shared_ptr<T> release(gpointer data) {
+    auto* held = static_cast<std::shared_ptr<T>*>(data);
+    std::shared_ptr<T> transfer = std::move(*held);
+    delete held;
+    return transfer;
+}
+
+// Closes a body stream without waiting for the rest of it: the cancellable has been cancelled.
+void discardStream(GInputStream* stream, GCancellable* cancelled) {
+    g_input_stream_close_async(
+        stream, G_PRIORITY_DEFAULT, cancelled,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
+            g_object_unref(source);
+        },
+        nullptr);
+}
+
+}  // namespace
+
+SoupHttpClient::SoupHttpClient(SystemInfo systemInfo, CookieStorage& cookies, Seconds inactivityTimeout)
+    : systemInfo_(std::move(systemInfo)), cookies_(cookies), inactivityTimeout_(inactivityTimeout) {
+    session_ = GObjectPtr<SoupSession>::adopt(newSession());
+    // The synchronous session belongs to a context of its own, so its work never dispatches a main-loop
+    // source.
+    syncContext_ = g_main_context_new();
+    g_main_context_push_thread_default(syncContext_);
+    syncSession_ = GObjectPtr<SoupSession>::adopt(newSession());
+    g_main_context_pop_thread_default(syncContext_);
+}
+
+SoupHttpClient::~SoupHttpClient() {
+    for (const auto* transfers : {&running_, &synchronous_}) {
+        for (const TransferPtr& transfer : *transfers) {
+            transfer->client = nullptr;
+            transfer->ended = true;
+            transfer->stopTimer();
+            g_cancellable_cancel(transfer->cancellable.get());
+        }
+    }
+    for (const TransferPtr& transfer : waiting_) {
+        transfer->client = nullptr;
+    }
+    if (startSource_) {
+        g_source_remove(startSource_);
+    }
+    if (activityOffSource_) {
+        g_source_remove(activityOffSource_);
+    }
+    session_.reset();
+    syncSession_.reset();
+    g_main_context_unref(syncContext_);
+}
+
+SoupSession* SoupHttpClient::newSession() {
+    // The client limits its requests itself; libsoup's limits (2 per host by default) stay out of the way.
+    // Its own time-out is off: the client's inactivity timer covers connecting, headers and body alike.
+    SoupSession* session =
+        soup_session_new_with_options("max-conns", 32, "max-conns-per-host", 16, "timeout", 0u, nullptr);
+    // The client asks for gzip alone and inflates the body itself, so a damaged body fails the request.
+    soup_session_remove_feature_by_type(session, SOUP_TYPE_CONTENT_DECODER);
+    return session;
+}
+
+bool SoupHttpClient::trustCertificateAuthorities(const std::string& pemFile) {
+    GTlsDatabase* database = g_tls_file_database_new(pemFile.c_str(), nullptr);
+    if (!database) {
+        return false;
+    }
+    soup_session_set_tls_database(session_.get(), database);
+    soup_session_set_tls_database(syncSession_.get(), database);
+    g_object_unref(database);
+    return true;
+}
+
+std::string SoupHttpClient::defaultUserAgent() {
+    if (!userAgent_) {
+        userAgent_ = standardUserAgent(systemInfo_);
+    }
+    return *userAgent_;
+}
+
+void SoupHttpClient::setDefaultUserAgent(const std::string& userAgent) {
+    userAgent_ = userAgent;
+}
+
+SoupHttpClient::TransferPtr SoupHttpClient::newTransfer(const std::string& url, SoupSession* session,
+                                                        GMainContext* context) {
+    auto transfer = std::make_shared<Transfer>();
+    transfer->client = this;
+    transfer->session = session;
+    transfer->context = context;
+    transfer->url = url;
+    return transfer;
+}
+
+HttpResult SoupHttpClient::sendSynchronousGet(const std::string& url) {
+    HttpResult outcome;
+    GUri* parsed = parseHttpUrl(url.c_str());
+    if (!parsed) {
+        outcome.error = HttpError{"The address " + url + " is not a valid http or https URL."};
+        return outcome;
+    }
+    g_uri_unref(parsed);
+
+    ++synchronousEpoch_;
+    ++synchronousDepth_;
+    requestBegan();
+    g_main_context_push_thread_default(syncContext_);
+    TransferPtr transfer = newTransfer(url, syncSession_.get(), syncContext_);
+    bool done = false;
+    transfer->finished = [&](HttpResult result) {
+        outcome = std::move(result);
+        done = true;
+    };
+    synchronous_.insert(transfer);
+    startHop(transfer);
+    while (!done) {
+        g_main_context_iteration(syncContext_, TRUE);
+    }
+    synchronous_.erase(transfer);
+    g_main_context_pop_thread_default(syncContext_);
+    --synchronousDepth_;
+    ++synchronousEpoch_;
+    requestEnded();
+    return outcome;
+}
+
+void SoupHttpClient::sendAsynchronousGet(const std::string& url, CompletionHandler completion,
+                                         FailureHandler failure) {
+    GUri* parsed = parseHttpUrl(url.c_str());
+    if (!parsed) {
+        requestBegan();
+        deliver(
+            HttpResult{std::nullopt, HttpError{"The address " + url + " is not a valid http or https URL."}},
+            std::move(completion), std::move(failure));
+        return;
+    }
+    g_uri_unref(parsed);
+
+    requestBegan();
+    TransferPtr transfer = newTransfer(url, session_.get(), g_main_context_default());
+    transfer->finished = [this, raw = transfer.get(), completion = std::move(completion),
+                          failure = std::move(failure)](HttpResult result) mutable {
+        for (auto found = running_.begin(); found != running_.end(); ++found) {
+            if (found->get() == raw) {
+                running_.erase(found);
+                deliver(std::move(result), std::move(completion), std::move(failure));
+                break;
+            }
+        }
+    };
+    waiting_.push_back(std::move(transfer));
+    scheduleStartWaitingRequests();
+}
+
+void SoupHttpClient::scheduleStartWaitingRequests() {
+    // Requests start from the main loop: never inside the caller, and never while a synchronous request holds
+    // the main thread on its own context.
+    if (startSource_) {
+        return;
+    }
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+            auto* client = static_cast<SoupHttpClient*>(data);
+            client->startSource_ = 0;
+            client->startWaitingRequests();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    startSource_ = g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
+}
+
+void SoupHttpClient::startWaitingRequests() {
+    if (synchronousDepth_ > 0) {
+        scheduleStartWaitingRequests();
+        return;
+    }
+    while (!waiting_.empty() && running_.size() < static_cast<std::size_t>(maxConcurrentRequests)) {
+        TransferPtr transfer = std::move(waiting_.front());
+        waiting_.pop_front();
+        running_.insert(transfer);
+        startHop(transfer);
+    }
+}
+
+void SoupHttpClient::deliver(HttpResult result, CompletionHandler completion, FailureHandler failure) {
+    // Delivered from the main loop, after the client's own state is settled; both handlers are released
+    // once the one that runs has returned.
+    struct Delivery {
+        HttpResult result;
+        CompletionHandler completion;
+        FailureHandler failure;
+    };
+    auto* delivery = new Delivery{std::move(result), std::move(completion), std::move(failure)};
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+            auto* delivery = static_cast<Delivery*>(data);
+            if (delivery->result.response) {
+                if (delivery->completion) {
+                    delivery->completion(*delivery->result.response);
+                }
+            } else if (delivery->failure) {
+                delivery->failure(delivery->result.error.value_or(HttpError{"The request failed."}));
+            }
+            return G_SOURCE_REMOVE;
+        },
+        delivery, [](gpointer data) { delete static_cast<Delivery*>(data); });
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
+    requestEnded();
+    if (!waiting_.empty()) {
+        startWaitingRequests();
+    }
+}
+
+void SoupHttpClient::startHop(const TransferPtr& transfer) {
+    GUri* uri = parseHttpUrl(transfer->url.c_str());
+    if (!uri) {
+        failTransfer(transfer, "The address " + transfer->url + " is not a valid http or https URL.");
+        return;
+    }
+    SoupMessage* message = soup_message_new_from_uri(SOUP_METHOD_GET, uri);
+    g_uri_unref(uri);
+    soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+    SoupMessageHeaders* headers = soup_message_get_request_headers(message);
+    // libsoup writes header values as they are: these bytes are what the server receives.
+    soup_message_headers_replace(headers, "User-Agent", latin1HeaderBytes(defaultUserAgent()).c_str());
+    soup_message_headers_replace(headers, "Accept-Encoding", "gzip");
+    const std::string cookieHeader = cookieHeaderValue(cookies_.cookiesForUrl(transfer->url));
+    if (!cookieHeader.empty()) {
+        soup_message_headers_replace(headers, "Cookie", cookieHeader.c_str());
+    }
+    transfer->message = GObjectPtr<SoupMessage>::adopt(message);
+    transfer->status = 0;
+    armInactivityTimer(transfer);
+    soup_session_send_async(
+        transfer->session, message, G_PRIORITY_DEFAULT, transfer->cancellable.get(),
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            TransferPtr transfer = release<Transfer>(data);
+            GError* error = nullptr;
+            GInputStream* body = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+            if (transfer->ended || !transfer->client) {
+                if (body) {
+                    discardStream(body, transfer->cancellable.get());
+                }
+                g_clear_error(&error);
+                return;
+            }
+            if (!body) {
+                transfer->client->failTransfer(transfer, transfer->client->describe(error, *transfer));
+                g_error_free(error);
+                return;
+            }
+            transfer->client->headersArrived(transfer, body);
+        },
+        hold(transfer));
+}
+
+void SoupHttpClient::headersArrived(const TransferPtr& transfer, GInputStream* body) {
+    transfer->body = GObjectPtr<GInputStream>::adopt(body);
+    armInactivityTimer(transfer);
+    SoupMessage* message = transfer->message.get();
+    storeResponseCookies(message, cookies_);
+    transfer->status = soup_message_get_status(message);
+    SoupMessageHeaders* headers = soup_message_get_response_headers(message);
+
+    const char* location = soup_message_headers_get_one(headers, "Location");
+    if (isFollowedRedirect(transfer->status) && location) {
+        GUri* next = parseHttpUrl(location, soup_message_get_uri(message));
+        if (!next) {
+            failTransfer(transfer, std::string("The server redirected the request to an unusable address (") +
+                                       location + ").");
+            return;
+        }
+        std::string nextUrl = uriText(next);
+        g_uri_unref(next);
+        if (transfer->redirects == maxRedirects) {
+            failTransfer(transfer, "The server redirected the request more than " +
+                                       std::to_string(maxRedirects) + " times in a row (" + transfer->url +
+                                       ").");
+            return;
+        }
+        ++transfer->redirects;
+        transfer->redirectTo = std::move(nextUrl);
+        transfer->droppedBytes = 0;
+        readBody(transfer);
+        return;
+    }
+
+    ResponseBodyDecoder::Encoding encoding = ResponseBodyDecoder::Encoding::identity;
+    if (const char* contentEncoding = soup_message_headers_get_list(headers, "Content-Encoding")) {
+        gchar* normalized = g_ascii_strdown(g_strstrip(g_strdup(contentEncoding)), -1);
+        const std::string value = normalized;
+        g_free(normalized);
+        if (value == "gzip" || value == "x-gzip") {
+            encoding = ResponseBodyDecoder::Encoding::gzip;
+        } else if (!value.empty() && value != "identity") {
+            failTransfer(
+                transfer,
+                "The server sent the response body in an encoding that was not asked for (" + value + ").");
+            return;
+        }
+    }
+    if (encoding == ResponseBodyDecoder::Encoding::identity &&
+        soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+        soup_message_headers_get_content_length(headers) > static_cast<goffset>(maxBodySize)) {
+        failTransfer(transfer, "The response body is larger than 32 MiB.");
+        return;
+    }
+    transfer->decoder = std::make_unique<ResponseBodyDecoder>(encoding, maxBodySize);
+    readBody(transfer);
+}
+
+void SoupHttpClient::readBody(const TransferPtr& transfer) {
+    transfer->readPending = true;
+    g_input_stream_read_bytes_async(
+        transfer->body.get(), readChunkSize, G_PRIORITY_DEFAULT, transfer->cancellable.get(),
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            TransferPtr transfer = release<Transfer>(data);
+            transfer->readPending = false;
+            GError* error = nullptr;
+            GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+            if (transfer->ended || !transfer->client) {
+                if (chunk) {
+                    g_bytes_unref(chunk);
+                }
+                g_clear_error(&error);
+                if (transfer->body) {
+                    discardStream(G_INPUT_STREAM(g_object_ref(transfer->body.get())),
+                                  transfer->cancellable.get());
+                    transfer->body.reset();
+                }
+                return;
+            }
+            if (!chunk) {
+                transfer->client->failTransfer(transfer, transfer->client->describe(error, *transfer));
+                g_error_free(error);
+                return;
+            }
+            transfer->client->bodyChunkArrived(transfer, chunk);
+            g_bytes_unref(chunk);
+        },
+        hold(transfer));
+}
+
+void SoupHttpClient::bodyChunkArrived(const TransferPtr& transfer, GBytes* chunk) {
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(chunk, &size));
+    if (size == 0) {
+        // The end of the body: the connection is free for the next request.
+        g_input_stream_close(transfer->body.get(), nullptr, nullptr);
+        transfer->body.reset();
+        if (transfer->redirectTo) {
+            transfer->url = std::move(*transfer->redirectTo);
+            transfer->redirectTo.reset();
+            startHop(transfer);
+            return;
+        }
+        if (!transfer->decoder->finish()) {
+            failTransfer(transfer, transfer->decoder->error());
+            return;
+        }
+        finishTransfer(transfer, HttpResult{HttpResponse{static_cast<int>(transfer->status), transfer->url,
+                                                         transfer->decoder->takeBody()},
+                                            std::nullopt});
+        return;
+    }
+    armInactivityTimer(transfer);
+    if (transfer->redirectTo) {
+        transfer->droppedBytes += size;
+        if (transfer->droppedBytes > maxBodySize) {
+            failTransfer(transfer, "The response body is larger than 32 MiB.");
+            return;
+        }
+    } else if (!transfer->decoder->append(data, size)) {
+        failTransfer(transfer, transfer->decoder->error());
+        return;
+    }
+    readBody(transfer);
+}
+
+void SoupHttpClient::failTransfer(const TransferPtr& transfer, const std::string& description) {
+    if (transfer->ended) {
+        return;
+    }
+    g_cancellable_cancel(transfer->cancellable.get());
+    if (transfer->body && !transfer->readPending) {
+        discardStream(G_INPUT_STREAM(g_object_ref(transfer->body.get())), transfer->cancellable.get());
+        transfer->body.reset();
+    }
+    finishTransfer(transfer, HttpResult{std::nullopt, HttpError{description}});
+}
+
+void SoupHttpClient::finishTransfer(const TransferPtr& transfer, HttpResult result) {
+    if (transfer->ended) {
+        return;
+    }
+    transfer->ended = true;
+    transfer->stopTimer();
+    transfer->decoder.reset();
+    if (!transfer->readPending) {
+        transfer->body.reset();
+    }
+    transfer->message.reset();
+    auto finished = std::move(transfer->finished);
+    transfer->finished = nullptr;
+    if (finished) {
+        finished(std::move(result));
+    }
+}
+
+void SoupHttpClient::armInactivityTimer(const TransferPtr& transfer) {
+    transfer->stopTimer();
+    const auto milliseconds =
+        static_cast<guint>(std::max(1.0, std::round(inactivityTimeout_.count() * 1000.0)));
+    transfer->inactivityTimer = g_timeout_source_new(milliseconds);
+    transfer->timerEpoch = synchronousEpoch_;
+    // The timer holds the transfer weakly: a transfer that ended destroys its timer.
+    g_source_set_callback(transfer->inactivityTimer, &SoupHttpClient::inactivityTimerFired,
+                          new std::weak_ptr<Transfer>(transfer),
+                          [](gpointer data) { delete static_cast<std::weak_ptr<Transfer>*>(data); });
+    g_source_attach(transfer->inactivityTimer, transfer->context);
+}
+
+gboolean SoupHttpClient::inactivityTimerFired(gpointer data) {
+    TransferPtr transfer = static_cast<std::weak_ptr<Transfer>*>(data)->lock();
+    if (!transfer || transfer->ended || !transfer->client) {
+        return G_SOURCE_REMOVE;
+    }
+    SoupHttpClient* client = transfer->client;
+    if (transfer->context == g_main_context_default() && transfer->timerEpoch != client->synchronousEpoch_) {
+        // A synchronous request held the main loop: what arrived meanwhile has not been read yet.
+        client->armInactivityTimer(transfer);
+        return G_SOURCE_REMOVE;
+    }
+    client->failTransfer(transfer, "The request timed out: no data arrived for " +
+                                       secondsText(client->inactivityTimeout_.count()) + " seconds (" +
+                                       transfer->url + ").");
+    return G_SOURCE_REMOVE;
+}
+
+std::string SoupHttpClient::describe(const GError* error, const Transfer& transfer) const {
+    const std::string where = " (" + transfer.url + ")";
+    const std::string server = hostAndPort(transfer.url);
+    if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+            case G_IO_ERROR_CONNECTION_REFUSED:
+                return "Could not connect to the server " + server + ": the connection was refused" + where +
+                       ".";
+            case G_IO_ERROR_HOST_UNREACHABLE:
+            case G_IO_ERROR_NETWORK_UNREACHABLE:
+                return "Could not connect to the server " + server + ": it cannot be reached" + where + ".";
+            case G_IO_ERROR_TIMED_OUT:
+                return "The request timed out" + where + ".";
+            case G_IO_ERROR_PARTIAL_INPUT:
+            case G_IO_ERROR_CONNECTION_CLOSED:
+                return "The server closed the connection before the response was complete" + where + ".";
+            case G_IO_ERROR_CANCELLED:
+                return "The request was cancelled" + where + ".";
+            default:
+                break;
+        }
+    } else if (error->domain == G_RESOLVER_ERROR) {
+        return "The server " + server + " could not be found" + where + ".";
+    } else if (error->domain == G_TLS_ERROR) {
+        if (error->code == G_TLS_ERROR_BAD_CERTIFICATE) {
+            return "The certificate of the server " + server + " is not valid or not trusted" + where + ".";
+        }
+        return "A secure connection to the server " + server + " could not be established" + where + ".";
+    } else if (error->domain == SOUP_SESSION_ERROR) {
+        return "The response of the server " + server + " could not be read" + where + ".";
+    }
+    return "The request failed: " + std::string(error->message) + where + ".";
+}
+
+void SoupHttpClient::requestBegan() {
+    ++busyRequests_;
+    if (activityOffSource_) {
+        g_source_remove(activityOffSource_);
+        activityOffSource_ = 0;
+    }
+    setActivityVisible(true);
+}
+
+void SoupHttpClient::requestEnded() {
+    if (--busyRequests_ > 0) {
+        return;
+    }
+    if (activityOffSource_) {
+        g_source_remove(activityOffSource_);
+    }
+    GSource* source = g_timeout_source_new(static_cast<guint>(std::round(activityLinger.count() * 1000.0)));
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+            auto* client = static_cast<SoupHttpClient*>(data);
+            client->activityOffSource_ = 0;
+            client->setActivityVisible(false);
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    activityOffSource_ = g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
+}
+
+void SoupHttpClient::setActivityVisible(bool visible) {
+    if (activityVisible_ == visible) {
+        return;
+    }
+    activityVisible_ = visible;
+    const auto observers = activityObservers_;
+    for (const auto& [id, observer] : observers) {
+        if (activityObservers_.count(id)) {
+            observer(visible);
+        }
+    }
+}
+
+NetworkActivity::ObserverId SoupHttpClient::addNetworkActivityObserver(Observer observer) {
+    const ObserverId id = nextObserverId_++;
+    activityObservers_.emplace(id, std::move(observer));
+    return id;
+}
+
+void SoupHttpClient::removeNetworkActivityObserver(ObserverId id) {
+    activityObservers_.erase(id);
+}
+
+}  // namespace zelk

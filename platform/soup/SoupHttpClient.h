@@ -1,0 +1,122 @@
+#pragma once
+
+#include <libsoup/soup.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/CookieStorage.h"
+#include "platform/HttpClient.h"
+#include "platform/NetworkActivity.h"
+#include "platform/SystemInfo.h"
+#include "platform/soup/GObjectPtr.h"
+
+namespace zelk {
+
+// The HTTP client on libsoup. Everything happens on the main thread: asynchronous requests run on the
+// default main context, where their handlers are delivered (never from inside sendAsynchronousGet); a
+// synchronous request runs on a private context of its own, so it blocks without dispatching any source
+// of the main loop.
+//
+// Every request, on every redirect hop: "User-Agent" with the default user agent, one byte per character;
+// "Accept-Encoding: gzip" (the client inflates the body itself, so a damaged or truncated gzip body fails
+// the request); one "Cookie" header from the shared storage for that hop's URL; every Set-Cookie goes back
+// into the storage. Redirects (301, 302, 303, 307) are followed by the client, at most five in a row, each
+// as a GET. A request fails when nothing arrives for the inactivity time-out; there is no overall limit.
+// Bodies are capped at 32 MiB after decompression. No cache; the status is not examined. At most four
+// asynchronous requests run at once, the others wait in order. The synchronous request is not counted
+// against the four: it blocks the main loop, which the running ones need to end, so waiting for one of
+// their slots could never end.
+//
+// Destroying the client drops the handlers of unfinished requests without running them.
+class SoupHttpClient : public HttpClient, public NetworkActivity {
+  public:
+    using Seconds = std::chrono::duration<double>;
+
+    static constexpr int maxConcurrentRequests = 4;
+    static constexpr int maxRedirects = 5;
+    static constexpr std::size_t maxBodySize = 32 * 1024 * 1024;
+    static constexpr Seconds activityLinger{0.5};
+
+    // systemInfo builds the standard user agent on first use; cookies is the shared storage, which must
+    // outlive the client.
+    SoupHttpClient(SystemInfo systemInfo, CookieStorage& cookies, Seconds inactivityTimeout = Seconds(10));
+    ~SoupHttpClient() override;
+    SoupHttpClient(const SoupHttpClient&) = delete;
+    SoupHttpClient& operator=(const SoupHttpClient&) = delete;
+
+    std::string defaultUserAgent() override;
+    void setDefaultUserAgent(const std::string& userAgent) override;
+    HttpResult sendSynchronousGet(const std::string& url) override;
+    void sendAsynchronousGet(const std::string& url, CompletionHandler completion,
+                             FailureHandler failure) override;
+
+    bool networkActivityIndicatorVisible() const override { return activityVisible_; }
+    ObserverId addNetworkActivityObserver(Observer observer) override;
+    void removeNetworkActivityObserver(ObserverId id) override;
+
+    // Trusts the certificate authorities of this PEM file instead of the system's (a private authority, or
+    // a test's). False, and nothing changed, when the file cannot be read.
+    bool trustCertificateAuthorities(const std::string& pemFile);
+
+    std::size_t runningRequestCount() const { return running_.size(); }
+    std::size_t waitingRequestCount() const { return waiting_.size(); }
+
+  private:
+    struct Transfer;
+    using TransferPtr = std::shared_ptr<Transfer>;
+
+    static SoupSession* newSession();
+    TransferPtr newTransfer(const std::string& url, SoupSession* session, GMainContext* context);
+    void startWaitingRequests();
+    void scheduleStartWaitingRequests();
+    void deliver(HttpResult result, CompletionHandler completion, FailureHandler failure);
+
+    void requestBegan();
+    void requestEnded();
+    void setActivityVisible(bool visible);
+
+    // Transfer steps.
+    void startHop(const TransferPtr& transfer);
+    void headersArrived(const TransferPtr& transfer, GInputStream* body);
+    void readBody(const TransferPtr& transfer);
+    void bodyChunkArrived(const TransferPtr& transfer, GBytes* chunk);
+    void finishTransfer(const TransferPtr& transfer, HttpResult result);
+    void failTransfer(const TransferPtr& transfer, const std::string& description);
+    void armInactivityTimer(const TransferPtr& transfer);
+    static gboolean inactivityTimerFired(gpointer data);
+    std::string describe(const GError* error, const Transfer& transfer) const;
+
+    SystemInfo systemInfo_;
+    CookieStorage& cookies_;
+    Seconds inactivityTimeout_;
+    std::optional<std::string> userAgent_;
+
+    GObjectPtr<SoupSession> session_;  // on the default main context
+    GMainContext* syncContext_ = nullptr;
+    GObjectPtr<SoupSession> syncSession_;  // on syncContext_
+    int synchronousDepth_ = 0;
+    // Counts synchronous requests, so a timer that fired late because one blocked the main loop is re-armed
+    // rather than taken for silence on the network.
+    std::uint64_t synchronousEpoch_ = 0;
+
+    std::deque<TransferPtr> waiting_;
+    std::set<TransferPtr> running_;
+    std::set<TransferPtr> synchronous_;
+    guint startSource_ = 0;
+
+    int busyRequests_ = 0;
+    bool activityVisible_ = false;
+    guint activityOffSource_ = 0;
+    std::map<ObserverId, Observer> activityObservers_;
+    ObserverId nextObserverId_ = 1;
+};
+
+}  // namespace zelk
