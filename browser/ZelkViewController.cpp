@@ -12,7 +12,7 @@
 #include "platform/Log.h"
 #include "search/AutosuggestResponse.h"
 #include "search/SuggestionRow.h"
-#include "search/UrlEscaping.h"
+#include "search/SearchUrls.h"
 #include "settings/LocaleSettingsKeys.h"
 
 namespace zelk {
@@ -28,7 +28,6 @@ constexpr RunLoop::Seconds kSyncInterval{3.0};
 // The more menu rises from the bottom of a 960-point tall screen, anchored on a band as high as the
 // search area above the web view.
 constexpr double kMoreMenuAnchorBottom = 960;
-constexpr std::size_t kMinimumSearchLength = 3;
 
 std::optional<std::string> stringIn(const std::optional<JsonValue>& object, const char* key) {
     return object ? object->stringMember(key) : std::nullopt;
@@ -36,22 +35,6 @@ std::optional<std::string> stringIn(const std::optional<JsonValue>& object, cons
 
 std::optional<JsonValue> memberIn(const std::optional<JsonValue>& object, const char* key) {
     return object ? object->member(key) : std::nullopt;
-}
-
-std::size_t utf16Length(const std::string& text) {
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    glong units = 0;
-    g_free(g_utf8_to_utf16(valid, -1, nullptr, &units, nullptr));
-    g_free(valid);
-    return static_cast<std::size_t>(units);
-}
-
-std::string replaceAll(std::string text, const std::string& pattern, const std::string& replacement) {
-    for (std::size_t at = text.find(pattern); at != std::string::npos;
-         at = text.find(pattern, at + replacement.size())) {
-        text.replace(at, pattern.size(), replacement);
-    }
-    return text;
 }
 
 }  // namespace
@@ -494,13 +477,12 @@ void ZelkViewController::searchBarSearchButtonClicked(SearchBar&) {
     if (searchDisplay_ == nullptr) {
         return;
     }
-    const std::optional<std::string> escaped = UrlEscaping::searchQuery(searchDisplay_->searchBar().text());
-    // The length rule is on the escaped text: a single "ö" is sent as "%F6" and is long enough.
-    if (!escaped || escaped->size() < kMinimumSearchLength) {
+    const std::optional<std::string> escaped = SearchUrls::searchPageQuery(searchDisplay_->searchBar().text());
+    if (!escaped) {
         return;
     }
     if (const std::optional<std::string> searchUrl = stringIn(currentLocaleSettings(), keys::searchURL)) {
-        goToURL(replaceAll(*searchUrl, "%s", *escaped));
+        goToURL(SearchUrls::fillSearchTemplate(*searchUrl, *escaped));
     }
     exitSearchMode();
 }
@@ -520,10 +502,7 @@ void ZelkViewController::searchDisplayControllerDidHideSearchResultsTableView(Se
 bool ZelkViewController::searchDisplayControllerShouldReloadTableForSearchString(
     SearchDisplay&, const std::string& searchString) {
     currentSearchResults_.clear();
-    if (utf16Length(searchString) < kMinimumSearchLength) {
-        return true;
-    }
-    const std::optional<std::string> escaped = UrlEscaping::autosuggestQuery(searchString);
+    const std::optional<std::string> escaped = SearchUrls::autosuggestQuery(searchString);
     const std::optional<std::string> autosuggestUrl = stringIn(currentLocaleSettings(), keys::autosuggestURL);
     if (!escaped || !autosuggestUrl) {
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,10 +25,14 @@ public:
 
     // The commands, on bytes already read. Each returns its report.
     CheckReport settings(std::string_view bytes) const;
+    CheckReport suggest(std::string_view bytes, const std::string& text, const std::optional<std::string>& host) const;
 
     static std::string usage();
 
 private:
+    int runCommand(const std::string& command, const std::string& source,
+                   const std::map<std::string, std::string>& values, bool json, std::ostream& out, std::ostream& err);
+    static void print(const CheckReport& report, bool json, std::ostream& out);
     // The bytes of a file path or an http(s) URL; absent (and error set) when they cannot be had.
     std::optional<std::string> load(const std::string& source, std::string& error) const;
 

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/simdjson/SimdJsonReader.h"
+#include "tests/fakes/FakeHttpClient.h"
+#include "tools/ZelkCheck.h"
+
+namespace zelk {
+namespace {
+
+const std::string kData = std::string(ZELK_TEST_DATA_DIR) + "/check/";
+
+struct CheckRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class ZelkCheckTest : public ::testing::Test {
+protected:
+    CheckRun run(std::vector<std::string> arguments) {
+        std::ostringstream out, err;
+        const int status = check.run(arguments, out, err);
+        return {status, out.str(), err.str()};
+    }
+    static bool contains(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+
+    SimdJsonReader reader;
+    testing::FakeHttpClient http;
+    ZelkCheck check{reader, &http, "12"};
+};
+
+TEST_F(ZelkCheckTest, SettingsShowWhatIsStoredAndWarnAboutWhatTheAppCannotUse) {
+    const CheckRun result = run({"settings", kData + "settings.json", "--json"});
+    EXPECT_EQ(result.status, 0);
+    const auto document = reader.parse(result.out).value;
+    ASSERT_TRUE(document) << result.out;
+    const auto locales = document->member("locales");
+    ASSERT_TRUE(locales);
+    EXPECT_EQ(locales->size(), 2u);  // the non-object locale is skipped
+    EXPECT_EQ(locales->member("sv-SE")->size(), 17u);
+    EXPECT_EQ(locales->member("sv-SE")->member("moreItems")->element(1)->stringMember("url"), "http://shop.example/se/om");
+    std::string warnings;
+    for (JsonValue warning : document->member("warnings")->elements()) {
+        warnings += *warning.asString() + "\n";
+    }
+    for (const char* expected : {"fi-FI: no productsButton", "fi-FI: missing keys: productsButton",
+                                 "fi-FI: host \"file:///etc/passwd\" would not be loaded",
+                                 "sv-SE: searchURL has no \"%s\"", "sv-SE: findStoresButton has no \"url\"",
+                                 "sv-SE: basketButton url \"javascript:alert(1)\" would not be loaded",
+                                 "sv-SE: more item 0 (Kundtjänst) has no \"url\"", "xx-XX: the locale value is not an object"}) {
+        EXPECT_TRUE(contains(warnings, expected)) << expected << "\n" << warnings;
+    }
+    EXPECT_FALSE(contains(warnings, "sv-SE: missing keys"));
+    EXPECT_FALSE(contains(warnings, "more item 1"));
+}
+
+TEST_F(ZelkCheckTest, SettingsFromAUrlUseTheHttpClientAndAnUnusableDocumentExitsOne) {
+    http.answer("http://shop.example/appsettings.json", testing::FakeHttpClient::body("<html>502</html>", 502));
+    const CheckRun result = run({"settings", "http://shop.example/appsettings.json"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(contains(result.out, "no JSON document"));
+    ASSERT_EQ(http.requests.size(), 1u);
+    EXPECT_TRUE(http.requests[0].synchronous);
+    EXPECT_EQ(run({"settings", "http://unanswered.example/appsettings.json"}).status, 1);
+}
+
+TEST_F(ZelkCheckTest, SuggestShowsTheRowsTheListWouldShow) {
+    const CheckRun result = run({"suggest", kData + "suggest.json", "--text", "ham", "--host", "http://shop.example/se", "--json"});
+    EXPECT_EQ(result.status, 0);
+    const auto rows = reader.parse(result.out).value->member("rows");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);
+    const JsonValue first = *rows->element(0);
+    EXPECT_EQ(first.stringMember("title"), "Claw Hammer");
+    EXPECT_EQ(*first.member("highlight"), JsonValue::array({JsonValue::number(5), JsonValue::number(3)}));
+    EXPECT_EQ(first.member("onSale")->asBool(), true);
+    EXPECT_EQ(first.stringMember("url"), "http://shop.example/se/p/123");
+    const JsonValue second = *rows->element(1);
+    EXPECT_EQ(second.stringMember("title"), "Sledge hammer with a fibreglass…");
+    EXPECT_EQ(second.member("onSale")->asBool(), false);  // JSON true is not the text "true"
+    EXPECT_TRUE(second.member("url")->isNull());
+}
+
+TEST_F(ZelkCheckTest, SuggestReportsTheLogLinesOfAnUnusableResponse) {
+    std::ofstream(::testing::TempDir() + "page.html") << "<html>500</html>";
+    const CheckRun result = run({"suggest", ::testing::TempDir() + "page.html", "--text", "ham", "--json"});
+    EXPECT_EQ(result.status, 1);
+    const auto log = reader.parse(result.out).value->member("log");
+    ASSERT_EQ(log->size(), 2u);
+    EXPECT_EQ(log->element(0)->asString(), "<html>500</html>");
+    EXPECT_TRUE(log->element(1)->asString()->starts_with("JSON parse error: "));
+}
+
+TEST_F(ZelkCheckTest, UrlCommandsPrintTheUrlOrNothing) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"search-url", "--template", "http://s/?q=%s&alt=%s", "--text", "a b"}, 0, "http://s/?q=a%20b&alt=a%20b\n"},
+        {{"search-url", "--template", "http://s/?q=%s", "--text", "åäö"}, 0, "http://s/?q=%E5%E4%F6\n"},
+        {{"search-url", "--template", "http://s/?q=%s", "--text", "ab"}, 1, ""},
+        {{"search-url", "--template", "http://s/?q=%s", "--text", "10 €"}, 1, ""},
+        {{"suggest-url", "--prefix", "http://s/suggest?q=", "--text", "ö l"}, 0, "http://s/suggest?q=%25C3%25B6%2520l\n"},
+        {{"suggest-url", "--prefix", "http://s/suggest?q=", "--text", "dr"}, 1, ""},
+        {{"search-url", "--text", "abc"}, 2, ""},
+        {{"frobnicate"}, 2, ""},
+        {{"suggest", kData + "suggest.json"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const CheckRun result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments[0] << " " << result.err;
+        EXPECT_EQ(result.out, c.out) << c.arguments[0];
+        if (c.status != 0) {
+            EXPECT_FALSE(result.err.empty());
+        }
+    }
+}
+
+TEST_F(ZelkCheckTest, NoInputOfTheConformanceSuiteCrashesACommand) {
+    const auto folder = std::filesystem::path(ZELK_TEST_DATA_DIR) / "jsontestsuite/test_parsing";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        for (const std::string command : {"settings", "suggest"}) {
+            std::vector<std::string> arguments{command, entry.path().string(), "--json"};
+            if (command == "suggest") {
+                arguments.insert(arguments.end(), {"--text", "abc"});
+            }
+            const CheckRun result = run(arguments);
+            EXPECT_TRUE(result.status == 0 || result.status == 1) << command << " " << entry.path();
+            EXPECT_TRUE(reader.parse(result.out).value.has_value()) << command << " " << entry.path();
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 300);
+}
+
+}  // namespace
+}  // namespace zelk
