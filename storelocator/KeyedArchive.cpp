@@ -1,0 +1,114 @@
+#include "storelocator/KeyedArchive.h"
+
+#include <plist/plist.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+namespace zelk {
+
+KeyedArchive::KeyedArchive() : dictionary_(plist_new_dict()) {}
+
+KeyedArchive::KeyedArchive(void* dictionary) : dictionary_(dictionary) {}
+
+KeyedArchive::~KeyedArchive() {
+    if (dictionary_ != nullptr) {
+        plist_free(static_cast<plist_t>(dictionary_));
+    }
+}
+
+KeyedArchive::KeyedArchive(KeyedArchive&& other) noexcept
+    : dictionary_(std::exchange(other.dictionary_, plist_new_dict())),
+      decodingFailed_(other.decodingFailed_) {}
+
+KeyedArchive& KeyedArchive::operator=(KeyedArchive&& other) noexcept {
+    std::swap(dictionary_, other.dictionary_);
+    std::swap(decodingFailed_, other.decodingFailed_);
+    return *this;
+}
+
+std::optional<KeyedArchive> KeyedArchive::fromData(std::string_view data) {
+    if (data.empty() || data.size() > std::numeric_limits<std::uint32_t>::max()) {
+        return std::nullopt;
+    }
+    plist_t root = nullptr;
+    plist_from_memory(data.data(), static_cast<std::uint32_t>(data.size()), &root);
+    if (root == nullptr) {
+        return std::nullopt;
+    }
+    if (plist_get_node_type(root) != PLIST_DICT) {
+        plist_free(root);
+        return std::nullopt;
+    }
+    return KeyedArchive(root);
+}
+
+std::string KeyedArchive::data(Format format) const {
+    char* bytes = nullptr;
+    std::uint32_t length = 0;
+    auto dictionary = static_cast<plist_t>(dictionary_);
+    if (format == Format::Binary) {
+        plist_to_bin(dictionary, &bytes, &length);
+    } else {
+        plist_to_xml(dictionary, &bytes, &length);
+    }
+    std::string result = bytes != nullptr ? std::string(bytes, length) : std::string();
+    if (format == Format::Binary) {
+        plist_to_bin_free(bytes);
+    } else {
+        plist_to_xml_free(bytes);
+    }
+    return result;
+}
+
+void KeyedArchive::encodeDoubleForKey(double value, const std::string& key) {
+    plist_dict_set_item(static_cast<plist_t>(dictionary_), key.c_str(), plist_new_real(value));
+}
+
+void KeyedArchive::encodeObjectForKey(const std::optional<std::string>& text, const std::string& key) {
+    auto dictionary = static_cast<plist_t>(dictionary_);
+    if (!text) {
+        plist_dict_remove_item(dictionary, key.c_str());
+        return;
+    }
+    plist_dict_set_item(dictionary, key.c_str(), plist_new_string(text->c_str()));
+}
+
+bool KeyedArchive::containsValueForKey(const std::string& key) const {
+    return plist_dict_get_item(static_cast<plist_t>(dictionary_), key.c_str()) != nullptr;
+}
+
+double KeyedArchive::decodeDoubleForKey(const std::string& key) const {
+    plist_t node = plist_dict_get_item(static_cast<plist_t>(dictionary_), key.c_str());
+    if (node == nullptr) {
+        return 0;
+    }
+    if (plist_get_node_type(node) != PLIST_REAL) {
+        decodingFailed_ = true;
+        return 0;
+    }
+    double value = 0;
+    plist_get_real_val(node, &value);
+    return value;
+}
+
+std::optional<std::string> KeyedArchive::decodeObjectForKey(const std::string& key) const {
+    plist_t node = plist_dict_get_item(static_cast<plist_t>(dictionary_), key.c_str());
+    if (node == nullptr) {
+        return std::nullopt;
+    }
+    if (plist_get_node_type(node) != PLIST_STRING) {
+        decodingFailed_ = true;
+        return std::nullopt;
+    }
+    std::uint64_t length = 0;
+    const char* text = plist_get_string_ptr(node, &length);
+    if (text == nullptr) {
+        return std::string();
+    }
+    return std::string(text, length);
+}
+
+}  // namespace zelk

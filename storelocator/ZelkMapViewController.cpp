@@ -1,0 +1,234 @@
+#include "storelocator/ZelkMapViewController.h"
+
+#include <limits>
+
+#include "browser/ZelkViewController.h"
+#include "storelocator/MapGeometry.h"
+#include "storelocator/StoreDirectory.h"
+#include "storelocator/ZelkStoreDetailViewController.h"
+
+namespace zelk {
+
+std::shared_ptr<ZelkMapViewController> ZelkMapViewController::create(Collaborators collaborators) {
+    return std::shared_ptr<ZelkMapViewController>(new ZelkMapViewController(collaborators));
+}
+
+ZelkMapViewController::ZelkMapViewController(Collaborators collaborators)
+    : httpClient_(collaborators.httpClient),
+      jsonReader_(collaborators.jsonReader),
+      progressOverlay_(collaborators.progressOverlay),
+      viewFactory_(collaborators.viewFactory),
+      screenHost_(collaborators.screenHost) {}
+
+ZelkMapViewController::~ZelkMapViewController() {
+    if (map_ != nullptr) {
+        map_->setDelegate(nullptr);
+    }
+}
+
+void ZelkMapViewController::viewDidLoad() {
+    if (map_ != nullptr) {
+        map_->setDelegate(this);
+    }
+    copyBarFromMainViewController();
+    stores_.emplace();
+    downloadStoreLocations();
+}
+
+void ZelkMapViewController::copyBarFromMainViewController() {
+    if (mainViewController_ == nullptr) {
+        return;
+    }
+    const std::pair<Label*, Label*> labels[] = {
+        {productsButtonLabel_, mainViewController_->productsButtonLabel()},
+        {storesButtonLabel_, mainViewController_->storesButtonLabel()},
+        {basketButtonLabel_, mainViewController_->basketButtonLabel()},
+        {catalogueButtonLabel_, mainViewController_->catalogueButtonLabel()},
+        {moreButtonLabel_, mainViewController_->moreButtonLabel()},
+    };
+    for (auto [mine, theirs] : labels) {
+        if (mine != nullptr && theirs != nullptr) {
+            mine->setText(theirs->text());
+        }
+    }
+
+    BadgeView* theirBadge = mainViewController_->basketBadge();
+    if (theirBadge == nullptr || basketButton_ == nullptr) {
+        return;
+    }
+    const std::string count = theirBadge->text();
+    if (count == "0") {
+        return;
+    }
+    basketBadge_ = viewFactory_.makeBadgeView(count);
+    if (!basketBadge_) {
+        return;
+    }
+    basketBadge_->setHidden(true);
+    basketButton_->addSubview(*basketBadge_);
+    Rect frame = basketBadge_->frame();
+    frame.x = basketButton_->frame().width / 2;
+    basketBadge_->setFrame(frame);
+    basketBadge_->setHidden(false);
+}
+
+void ZelkMapViewController::downloadStoreLocations() {
+    progressOverlay_.show();
+    if (!storeLocatorURL_) {
+        // No URL, no request: it ends as a failed one would, so the overlay does not stay up.
+        storeDirectoryDidFail();
+        return;
+    }
+    std::shared_ptr<ZelkMapViewController> self = shared_from_this();
+    httpClient_.sendAsynchronousGet(
+        *storeLocatorURL_, [self](const HttpResponse& response) { self->storeDirectoryDidArrive(response); },
+        [self](const HttpError&) { self->storeDirectoryDidFail(); });
+}
+
+void ZelkMapViewController::storeDirectoryDidArrive(const HttpResponse& response) {
+    // After the screen was left there is no list and no map to fill.
+    if (stores_) {
+        const std::optional<JsonValue> document = jsonReader_.parse(response.body).value;
+        for (const JsonValue& entry : StoreDirectory::storeEntries(document)) {
+            const std::optional<std::string> locale =
+                mainViewController_ != nullptr ? mainViewController_->currentLocale() : std::nullopt;
+            if (auto store = StoreDirectory::storeFromEntry(entry, locale)) {
+                stores_->push_back(std::move(store));
+                if (map_ != nullptr) {
+                    map_->setShowsUserLocation(true);
+                }
+            }
+        }
+        if (map_ != nullptr) {
+            map_->addAnnotations(
+                std::vector<std::shared_ptr<MapAnnotation>>(stores_->begin(), stores_->end()));
+        }
+    }
+    progressOverlay_.dismiss();
+}
+
+void ZelkMapViewController::storeDirectoryDidFail() {
+    progressOverlay_.dismiss();
+    viewFactory_.showAlert(kDownloadErrorTitle, kDownloadErrorMessage, kDownloadErrorButton);
+}
+
+std::unique_ptr<AnnotationView> ZelkMapViewController::mapViewViewForAnnotation(
+    MapView& mapView, const std::shared_ptr<MapAnnotation>& annotation) {
+    if (dynamic_cast<const UserLocation*>(annotation.get()) != nullptr) {
+        return nullptr;
+    }
+    if (auto reused = mapView.dequeueReusableAnnotationViewWithIdentifier(kPinReuseIdentifier)) {
+        reused->setAnnotation(annotation);
+        return reused;
+    }
+    std::unique_ptr<PinAnnotationView> pin = mapView.makePinAnnotationView(annotation, kPinReuseIdentifier);
+    if (!pin) {
+        return nullptr;
+    }
+    pin->setAnimatesDrop(true);
+    pin->setCanShowCallout(true);
+    // The map view may keep the pin after this screen has gone.
+    pin->setRightCalloutDetailDisclosureButton([weak = weak_from_this()](const Button& sender) {
+        if (auto self = weak.lock()) {
+            self->showStoreInfo(sender);
+        }
+    });
+    return pin;
+}
+
+void ZelkMapViewController::mapViewDidUpdateUserLocation(MapView&, const UserLocation& userLocation) {
+    if (!stores_) {
+        return;
+    }
+    if (!userLocation.location()) {
+        std::vector<Coordinate> coordinates;
+        coordinates.reserve(stores_->size());
+        for (const auto& store : *stores_) {
+            coordinates.push_back(store->coordinate());
+        }
+        zoomMapViewToFitAnnotationsAnimated(coordinates, true);
+        return;
+    }
+
+    const Coordinate user = *userLocation.location();
+    std::shared_ptr<ZelkStore> closest;
+    double best = std::numeric_limits<double>::infinity();
+    for (const auto& store : *stores_) {
+        const double distance = MapGeometry::distanceInMetres(user, store->coordinate());
+        if (distance < best) {
+            best = distance;
+            closest = store;
+        }
+    }
+    // No store with a distance: nothing to fit together with the user.
+    if (!closest || (foundClosestStore_ && foundClosestStore_ == closest)) {
+        return;
+    }
+    const Coordinate pair[] = {closest->coordinate(), user};
+    zoomMapViewToFitAnnotationsAnimated(pair, true);
+    foundClosestStore_ = std::move(closest);
+    if (map_ != nullptr) {
+        map_->setShowsUserLocation(true);
+    }
+}
+
+void ZelkMapViewController::zoomMapViewToFitAnnotationsAnimated(std::span<const Coordinate> annotations,
+                                                                bool animated) {
+    if (map_ == nullptr) {
+        return;
+    }
+    if (auto region = MapGeometry::regionToFitCoordinates(annotations)) {
+        map_->setRegionAnimated(*region, animated);
+    }
+}
+
+void ZelkMapViewController::showStoreInfo(const Button&) {
+    if (map_ == nullptr) {
+        return;
+    }
+    const std::vector<std::shared_ptr<MapAnnotation>> selected = map_->selectedAnnotations();
+    if (selected.empty()) {
+        return;
+    }
+    if (auto store = std::dynamic_pointer_cast<ZelkStore>(selected.front())) {
+        screenHost_.performSegueWithIdentifier(kStoreInfoSegue, std::any(store));
+    }
+}
+
+void ZelkMapViewController::prepareForSegue(const StoryboardSegue& segue, const std::any& sender) {
+    if (segue.identifier != kStoreInfoSegue) {
+        return;
+    }
+    auto* detail = dynamic_cast<ZelkStoreDetailViewController*>(segue.destination);
+    const auto* store = std::any_cast<std::shared_ptr<ZelkStore>>(&sender);
+    if (detail != nullptr && store != nullptr) {
+        detail->setStore(*store);
+    }
+}
+
+void ZelkMapViewController::menuButtonWasClicked(const Button& sender) {
+    if (mainViewController_ != nullptr) {
+        mainViewController_->menuButtonWasClicked(sender);
+    }
+    if (map_ != nullptr) {
+        map_->removeAnnotations(map_->annotations());
+    }
+    stores_.reset();
+    if (map_ != nullptr) {
+        map_->setShowsUserLocation(false);
+        map_->setDelegate(nullptr);
+    }
+    map_ = nullptr;
+    storeLocatorURL_.reset();
+    foundClosestStore_.reset();
+    basketBadge_.reset();
+    if (mainViewController_ != nullptr) {
+        mainViewController_->dismissViewControllerAnimated(true);
+    }
+}
+
+bool ZelkMapViewController::shouldAutorotateToInterfaceOrientation(int orientation) const {
+    return orientation == ZelkViewController::kInterfaceOrientationPortrait;
+}
+
+}  // namespace zelk

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "storelocator/ZelkMapViewController.h"
+#include "storelocator/ZelkStoreDetailViewController.h"
+#include "tests/fakes/FakeMapView.h"
+#include "tests/fakes/FakeNavigationContainer.h"
+#include "tests/unit/ZelkViewControllerFixture.h"
+
+namespace zelk::testing {
+namespace {
+
+constexpr const char* kDirectoryUrl = "http://shop.example/sv-SE/stores.json";
+
+std::string readFixture(const std::string& name) {
+    std::ifstream file(std::string(ZELK_TEST_DATA_DIR) + "/stores/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// A directory of stores with a name and a coordinate each.
+std::string directoryAt(const std::vector<Coordinate>& coordinates) {
+    std::string json = R"({"storeDetails": [)";
+    for (std::size_t i = 0; i < coordinates.size(); ++i) {
+        std::ostringstream entry;
+        entry.precision(17);
+        entry << (i > 0 ? "," : "") << R"({"storesLocation": {"gps": {"decimalLatitude": )"
+              << coordinates[i].latitude << R"(, "decimalLongitude": )" << coordinates[i].longitude
+              << R"(}}, "addressInformationMap": {"SalesChannelName": "Zelk )" << i << R"("}})";
+        json += entry.str();
+    }
+    return json + "]}";
+}
+
+// Keeps the sender of each transition too.
+class SegueRecordingHost : public ScreenHost {
+  public:
+    struct Segue {
+        std::string identifier;
+        std::any sender;
+    };
+    void performSegueWithIdentifier(const std::string& identifier, const std::any& sender) override {
+        segues.push_back(Segue{identifier, sender});
+    }
+    void dismissViewControllerAnimated(bool animated) override { dismissals.push_back(animated); }
+    std::vector<Segue> segues;
+    std::vector<bool> dismissals;
+};
+
+// The browser screen browsing in "sv-SE" and the store locator opened over it through "showMapSegue".
+class MapScreenTest : public ZelkViewControllerTest {
+  protected:
+    // A download still running holds its screen; the layout goes first, so the screen must go before it.
+    void TearDown() override {
+        for (FakeHttpClient::Request& request : http.requests) {
+            request.completion = nullptr;
+            request.failure = nullptr;
+        }
+        mapScreen.reset();
+    }
+
+    void open() {
+        if (!screen) {
+            startBrowsing();
+        }
+        mapScreen = ZelkMapViewController::create({http, reader, overlay, factory, mapHost});
+        mapScreen->setMap(&map);
+        mapScreen->setProductsButtonLabel(&mapProductsLabel);
+        mapScreen->setStoresButtonLabel(&mapStoresLabel);
+        mapScreen->setBasketButtonLabel(&mapBasketLabel);
+        mapScreen->setCatalogueButtonLabel(&mapCatalogueLabel);
+        mapScreen->setMoreButtonLabel(&mapMoreLabel);
+        mapScreen->setBasketButton(&mapBasketButton);
+        navigation.stack = {mapScreen.get()};
+        screen->prepareForSegue(StoryboardSegue{"showMapSegue", &navigation, nullptr}, {});
+        requestsBefore = http.asynchronousCount();
+        mapScreen->viewDidLoad();
+    }
+    void respond(const std::string& body, int status = 200) {
+        ASSERT_EQ(http.asynchronousCount(), requestsBefore + 1);
+        http.respond(requestsBefore, body, status);
+    }
+    void openWith(const std::string& body) {
+        open();
+        respond(body);
+    }
+    const std::vector<std::shared_ptr<ZelkStore>>& stores() const { return *mapScreen->stores(); }
+    FakePinAnnotationView* pinOf(const std::shared_ptr<ZelkStore>& store) const {
+        return dynamic_cast<FakePinAnnotationView*>(map.viewFor(store.get()));
+    }
+
+    FakeMapView map{"map"};
+    FakeLabel mapProductsLabel{"mapProductsLabel"};
+    FakeLabel mapStoresLabel{"mapStoresLabel"};
+    FakeLabel mapBasketLabel{"mapBasketLabel"};
+    FakeLabel mapCatalogueLabel{"mapCatalogueLabel"};
+    FakeLabel mapMoreLabel{"mapMoreLabel"};
+    FakeButton mapProductsButton{"mapProductsButton", 1};
+    FakeButton mapStoresButton{"mapStoresButton", 2};
+    FakeButton mapBasketButton{"mapBasketButton", 3, {256, 872, 64, 88}};
+    FakeButton mapMoreButton{"mapMoreButton", 4};
+    FakeButton mapCatalogueButton{"mapCatalogueButton", 5};
+    SegueRecordingHost mapHost;
+    FakeNavigationContainer navigation;
+    std::size_t requestsBefore = 0;
+    std::shared_ptr<ZelkMapViewController> mapScreen;
+};
+
+TEST_F(MapScreenTest, OpeningCopiesTheBarOnceAndDownloadsUnderTheOverlay) {
+    open();
+    EXPECT_EQ(mapProductsLabel.text(), std::optional<std::string>("Products sv-SE"));
+    EXPECT_EQ(mapStoresLabel.text(), std::optional<std::string>("Stores sv-SE"));
+    EXPECT_EQ(mapBasketLabel.text(), std::optional<std::string>("Basket sv-SE"));
+    EXPECT_EQ(mapCatalogueLabel.text(), std::optional<std::string>("Catalogue sv-SE"));
+    EXPECT_EQ(mapMoreLabel.text(), std::optional<std::string>("More sv-SE"));
+    EXPECT_EQ(map.delegate, mapScreen.get());
+
+    ASSERT_EQ(http.asynchronousCount(), requestsBefore + 1);
+    EXPECT_EQ(http.asynchronous(requestsBefore).url, kDirectoryUrl);
+    EXPECT_TRUE(overlay.isShown());
+    ASSERT_TRUE(mapScreen->stores());
+    EXPECT_TRUE(mapScreen->stores()->empty());
+    EXPECT_TRUE(map.annotations().empty());
+
+    productsLabel.setText("Produkter");
+    EXPECT_EQ(mapProductsLabel.text(), std::optional<std::string>("Products sv-SE"));
+}
+
+TEST_F(MapScreenTest, BadgeOfZeroIsNotCopied) {
+    startBrowsing();
+    ASSERT_NE(screen->basketBadge(), nullptr);
+    ASSERT_EQ(screen->basketBadge()->text(), "0");
+    open();
+    EXPECT_EQ(mapScreen->basketBadge(), nullptr);
+    EXPECT_TRUE(mapBasketButton.subviews().empty());
+}
+
+TEST_F(MapScreenTest, BadgeIsCopiedOntoTheMiddleOfTheBasketButton) {
+    startBrowsing();
+    tick("3");
+    ASSERT_EQ(screen->basketBadge()->text(), "3");
+    open();
+    BadgeView* badge = mapScreen->basketBadge();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_NE(badge, screen->basketBadge());
+    EXPECT_EQ(badge->text(), "3");
+    EXPECT_EQ(badge->superview(), &mapBasketButton);
+    EXPECT_EQ(badge->frame(), (Rect{32, 0, 25, 25}));
+    EXPECT_FALSE(badge->isHidden());
+
+    tick("4");
+    EXPECT_EQ(badge->text(), "3");
+}
+
+TEST_F(MapScreenTest, DirectoryBecomesOnePinPerRecordInDirectoryOrder) {
+    openWith(readFixture("three-stores.json"));
+    ASSERT_EQ(stores().size(), 2u);
+    EXPECT_EQ(stores()[0]->title(), std::optional<std::string>("Zelk Kungsgatan"));
+    EXPECT_EQ(stores()[1]->title(), std::optional<std::string>("Zelk Nordstan"));
+    // The browser screen's locale orders the opening hours.
+    EXPECT_EQ(stores()[0]->openingTimesDays(), std::optional<std::string>("M\u00e5-Fr\nL\u00f6\nS\u00f6"));
+
+    const auto annotations = map.annotations();
+    ASSERT_EQ(annotations.size(), 2u);
+    EXPECT_EQ(annotations[0].get(), stores()[0].get());
+    EXPECT_EQ(annotations[1].get(), stores()[1].get());
+    EXPECT_EQ(map.addAnnotationsCalls, std::vector<int>{2});
+    EXPECT_TRUE(map.showsUserLocation());
+    EXPECT_FALSE(overlay.isShown());
+    EXPECT_TRUE(factory.alerts.empty());
+}
+
+TEST_F(MapScreenTest, FailedDownloadShowsTheAlertOnceAndTheScreenCanBeLeft) {
+    open();
+    http.fail(requestsBefore, "Could not connect: Connection refused");
+    EXPECT_FALSE(overlay.isShown());
+    ASSERT_EQ(factory.alerts.size(), 1u);
+    EXPECT_EQ(factory.alerts[0].title, "Error");
+    EXPECT_EQ(factory.alerts[0].message, "Unable to download Zelk stores, please try again later.");
+    EXPECT_EQ(factory.alerts[0].cancelButton, "OK");
+    EXPECT_TRUE(map.annotations().empty());
+    EXPECT_FALSE(map.showsUserLocation());
+
+    mapScreen->menuButtonWasClicked(mapProductsButton);
+    EXPECT_EQ(webView.loads, std::vector<std::string>{"http://other.example/sv-SE/products"});
+    EXPECT_EQ(host.dismissals, std::vector<bool>{true});
+}
+
+TEST_F(MapScreenTest, BodyWithoutADirectoryGivesNoPinsAndNoAlert) {
+    const std::pair<const char*, int> bodies[] = {
+        {"<html><body>Service unavailable</body></html>", 503},
+        {R"({"error": "no stores"})", 500},
+        {R"({"storeDetails": []})", 200},
+    };
+    for (const auto& [body, status] : bodies) {
+        map.removeAnnotations(map.annotations());
+        map.setShowsUserLocation(false);
+        overlay.shown = false;
+        open();
+        respond(body, status);
+        EXPECT_FALSE(overlay.isShown()) << body;
+        EXPECT_TRUE(factory.alerts.empty()) << body;
+        EXPECT_TRUE(map.annotations().empty()) << body;
+        EXPECT_FALSE(map.showsUserLocation()) << body;
+        // No position updates arrive, so the map keeps its region.
+        EXPECT_FALSE(map.updateUserLocation(Coordinate{59.3, 18.0})) << body;
+        EXPECT_TRUE(map.regionChanges.empty()) << body;
+    }
+}
+
+TEST_F(MapScreenTest, CompletionAfterTheScreenWasLeftOnlyDismissesTheOverlay) {
+    open();
+    mapScreen->menuButtonWasClicked(mapStoresButton);
+    std::weak_ptr<ZelkMapViewController> left = mapScreen;
+    mapScreen.reset();
+    // The handler keeps the screen until it has run.
+    EXPECT_FALSE(left.expired());
+    respond(readFixture("three-stores.json"));
+    EXPECT_TRUE(left.expired());
+    EXPECT_TRUE(map.annotations().empty());
+    EXPECT_FALSE(map.showsUserLocation());
+    EXPECT_FALSE(overlay.isShown());
+    EXPECT_TRUE(factory.alerts.empty());
+}
+
+TEST_F(MapScreenTest, NoStoreLocatorURLEndsLikeAFailedDownload) {
+    startBrowsing();
+    storeLocaleWith("sv-SE", "storeLocatorURL", "");
+    open();
+    EXPECT_EQ(http.asynchronousCount(), requestsBefore);
+    EXPECT_FALSE(overlay.isShown());
+    EXPECT_EQ(factory.alerts.size(), 1u);
+}
+
+TEST_F(MapScreenTest, PinsAreRegularPinsWithADetailButtonAndAreReused) {
+    openWith(readFixture("three-stores.json"));
+    EXPECT_EQ(map.showAnnotations(), 2u);
+    for (const auto& store : stores()) {
+        FakePinAnnotationView* pin = pinOf(store);
+        ASSERT_NE(pin, nullptr);
+        EXPECT_EQ(pin->reuseIdentifier(), "regularPin");
+        EXPECT_EQ(pin->annotation().get(), store.get());
+        EXPECT_TRUE(pin->animatesDrop);
+        EXPECT_TRUE(pin->canShowCallout);
+        EXPECT_TRUE(pin->detailAction);
+    }
+    EXPECT_EQ(map.pinsMade, 2u);
+
+    // The user's own position gets the map's standard marker.
+    EXPECT_EQ(mapScreen->mapViewViewForAnnotation(map, std::make_shared<UserLocation>(Coordinate{59, 18})),
+              nullptr);
+
+    // A pin that left the map is pointed at the next annotation instead of making a new one.
+    AnnotationView* first = pinOf(stores()[0]);
+    map.removeAnnotations({stores()[0]});
+    auto reused = mapScreen->mapViewViewForAnnotation(map, stores()[1]);
+    EXPECT_EQ(reused.get(), first);
+    EXPECT_EQ(reused->annotation().get(), stores()[1].get());
+    EXPECT_EQ(map.pinsMade, 2u);
+}
+
+TEST_F(MapScreenTest, DetailButtonOpensTheSelectedStore) {
+    openWith(readFixture("three-stores.json"));
+    map.showAnnotations();
+    FakePinAnnotationView* pin = pinOf(stores()[0]);
+    ASSERT_NE(pin, nullptr);
+
+    // Nothing selected, or something that is no store: nothing happens.
+    EXPECT_TRUE(pin->pressDetailButton());
+    map.selected = {std::make_shared<UserLocation>(Coordinate{59, 18})};
+    EXPECT_TRUE(pin->pressDetailButton());
+    EXPECT_TRUE(mapHost.segues.empty());
+
+    map.selected = {stores()[1]};
+    EXPECT_TRUE(pin->pressDetailButton());
+    ASSERT_EQ(mapHost.segues.size(), 1u);
+    EXPECT_EQ(mapHost.segues[0].identifier, "storeInfoSegue");
+
+    ZelkStoreDetailViewController detail(navigation, screen.get());
+    mapScreen->prepareForSegue(StoryboardSegue{"storeInfoSegue", nullptr, &detail}, mapHost.segues[0].sender);
+    EXPECT_EQ(detail.store().get(), stores()[1].get());
+
+    ZelkStoreDetailViewController other(navigation, screen.get());
+    mapScreen->prepareForSegue(StoryboardSegue{"otherSegue", nullptr, &other}, mapHost.segues[0].sender);
+    EXPECT_EQ(other.store(), nullptr);
+
+    // A pin that outlives its screen does nothing.
+    mapScreen.reset();
+    EXPECT_TRUE(pin->pressDetailButton());
+    EXPECT_EQ(mapHost.segues.size(), 1u);
+}
+
+TEST_F(MapScreenTest, UpdateWithoutALocationZoomsToAllStores) {
+    openWith(directoryAt({{59.3293, 18.0686}}));
+    ASSERT_TRUE(map.updateUserLocation(std::nullopt));
+    ASSERT_EQ(map.regionChanges.size(), 1u);
+    const auto& [region, animated] = map.regionChanges[0];
+    EXPECT_TRUE(animated);
+    EXPECT_NEAR(region.center.latitude, 59.3293, 1e-9);
+    EXPECT_NEAR(region.center.longitude, 18.0686, 1e-9);
+    EXPECT_EQ(region.span, (CoordinateSpan{0.028, 0.028}));
+    EXPECT_EQ(mapScreen->foundClosestStore(), nullptr);
+}
+
+TEST_F(MapScreenTest, FirstPositionZoomsToTheClosestStoreAndTheUser) {
+    openWith(directoryAt({{57.7089, 11.9746}, {59.0, 18.0}}));
+    ASSERT_TRUE(map.updateUserLocation(Coordinate{59.1, 18.0}));
+    ASSERT_EQ(map.regionChanges.size(), 1u);
+    const auto& [region, animated] = map.regionChanges[0];
+    EXPECT_TRUE(animated);
+    EXPECT_NEAR(region.span.latitudeDelta, 0.125, 1e-9);
+    EXPECT_EQ(region.span.longitudeDelta, 0.028);
+    EXPECT_NEAR(region.center.longitude, 18.0, 1e-9);
+    EXPECT_GT(region.center.latitude, 59.0);
+    EXPECT_LT(region.center.latitude, 59.1);
+    EXPECT_EQ(mapScreen->foundClosestStore(), stores()[1]);
+    EXPECT_TRUE(map.showsUserLocation());
+}
+
+TEST_F(MapScreenTest, OfEqualDistancesTheEarlierStoreWinsByIdentity) {
+    // Two entries with the same contents are two stores.
+    openWith(directoryAt({{60.0, 18.0}, {59.0, 18.0}, {59.0, 18.0}}));
+    ASSERT_EQ(stores().size(), 3u);
+    ASSERT_NE(stores()[1], stores()[2]);
+    ASSERT_TRUE(map.updateUserLocation(Coordinate{59.1, 18.0}));
+    EXPECT_EQ(mapScreen->foundClosestStore(), stores()[1]);
+}
+
+TEST_F(MapScreenTest, ZoomsAgainOnlyWhenAnotherStoreBecomesTheClosest) {
+    openWith(directoryAt({{59.0, 18.0}, {57.7, 12.0}}));
+    ASSERT_TRUE(map.updateUserLocation(Coordinate{59.01, 18.0}));
+    ASSERT_TRUE(map.updateUserLocation(Coordinate{59.02, 18.01}));
+    EXPECT_EQ(map.regionChanges.size(), 1u);
+    EXPECT_EQ(mapScreen->foundClosestStore(), stores()[0]);
+
+    ASSERT_TRUE(map.updateUserLocation(Coordinate{57.8, 12.1}));
+    ASSERT_EQ(map.regionChanges.size(), 2u);
+    EXPECT_TRUE(map.regionChanges[1].animated);
+    EXPECT_EQ(mapScreen->foundClosestStore(), stores()[1]);
+    EXPECT_NEAR(map.regionChanges[1].region.span.latitudeDelta, 0.1 * 1.25, 1e-6);
+
+    ASSERT_TRUE(map.updateUserLocation(Coordinate{59.01, 18.0}));
+    EXPECT_EQ(map.regionChanges.size(), 3u);
+    EXPECT_EQ(mapScreen->foundClosestStore(), stores()[0]);
+}
+
+TEST_F(MapScreenTest, BarButtonsHandThePressOverAndCloseTheStoreLocator) {
+    struct Case {
+        FakeButton* button;
+        std::vector<std::string> loads;
+    };
+    const Case cases[] = {
+        {&mapStoresButton, {}},
+        {&mapBasketButton, {"http://shop.example/sv-SE/basket"}},
+        {&mapCatalogueButton, {"http://shop.example/sv-SE/catalogue"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->name);
+        if (!screen) {
+            startBrowsing();
+            tick("3");
+        }
+        webView.loads.clear();
+        host.dismissals.clear();
+        openWith(readFixture("three-stores.json"));
+        ASSERT_TRUE(map.updateUserLocation(Coordinate{59.3, 18.0}));
+        ASSERT_NE(mapScreen->basketBadge(), nullptr);
+
+        mapScreen->menuButtonWasClicked(*c.button);
+        EXPECT_EQ(webView.loads, c.loads);
+        EXPECT_EQ(host.dismissals, std::vector<bool>{true});
+        EXPECT_TRUE(map.annotations().empty());
+        EXPECT_FALSE(map.showsUserLocation());
+        EXPECT_EQ(map.delegate, nullptr);
+        EXPECT_EQ(mapScreen->map(), nullptr);
+        EXPECT_FALSE(mapScreen->stores());
+        EXPECT_FALSE(mapScreen->storeLocatorURL());
+        EXPECT_EQ(mapScreen->foundClosestStore(), nullptr);
+        EXPECT_EQ(mapScreen->basketBadge(), nullptr);
+        EXPECT_TRUE(mapBasketButton.subviews().empty());
+    }
+    EXPECT_TRUE(logSink.lines.empty());
+}
+
+}  // namespace
+}  // namespace zelk::testing

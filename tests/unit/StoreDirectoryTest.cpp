@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/simdjson/SimdJsonReader.h"
+#include "storelocator/OpeningHours.h"
+#include "storelocator/StoreDirectory.h"
+
+namespace zelk {
+namespace {
+
+class StoreDirectoryTest : public ::testing::Test {
+  protected:
+    std::vector<std::shared_ptr<ZelkStore>> storesOf(const std::string& body,
+                                                     const std::optional<std::string>& locale = "sv-SE") {
+        std::vector<std::shared_ptr<ZelkStore>> stores;
+        for (const JsonValue& entry : StoreDirectory::storeEntries(reader.parse(body).value)) {
+            if (auto store = StoreDirectory::storeFromEntry(entry, locale)) {
+                stores.push_back(std::move(store));
+            }
+        }
+        return stores;
+    }
+    // The record of a directory with this one entry.
+    std::shared_ptr<ZelkStore> storeOf(const std::string& entry,
+                                       const std::optional<std::string>& locale = "sv-SE") {
+        auto stores = storesOf(R"({"storeDetails": [)" + entry + "]}", locale);
+        return stores.size() == 1 ? stores.front() : nullptr;
+    }
+    OpeningHours::Columns columnsOf(const std::string& object, const std::optional<std::string>& locale) {
+        auto value = reader.parse(object).value;
+        EXPECT_TRUE(value) << object;
+        return OpeningHours::columnsForOpeningHoursMap(value.value_or(JsonValue()), locale);
+    }
+
+    SimdJsonReader reader;
+};
+
+using Text = std::optional<std::string>;
+
+TEST_F(StoreDirectoryTest, EntryWithoutLocationIsSkippedAndOrderIsKept) {
+    auto stores = storesOf(R"({"storeDetails": [
+        {"storesLocation": {"gps": {"decimalLatitude": 1, "decimalLongitude": 2}},
+         "addressInformationMap": {"SalesChannelName": "First"}},
+        {"addressInformationMap": {"SalesChannelName": "No location"}},
+        {"storesLocation": {"gps": {"decimalLatitude": 3, "decimalLongitude": 4}},
+         "addressInformationMap": {"SalesChannelName": "Third"}}]})");
+    ASSERT_EQ(stores.size(), 2u);
+    EXPECT_EQ(stores[0]->title(), Text("First"));
+    EXPECT_EQ(stores[0]->coordinate(), (Coordinate{1, 2}));
+    EXPECT_EQ(stores[1]->title(), Text("Third"));
+    EXPECT_EQ(stores[1]->coordinate(), (Coordinate{3, 4}));
+}
+
+TEST_F(StoreDirectoryTest, MissingCoordinatesGiveZero) {
+    auto noGps = storeOf(R"({"storesLocation": {"city": "Kiruna"}})");
+    ASSERT_NE(noGps, nullptr);
+    EXPECT_EQ(noGps->coordinate(), (Coordinate{0, 0}));
+    auto onlyLatitude = storeOf(R"({"storesLocation": {"gps": {"decimalLatitude": 67.85}}})");
+    ASSERT_NE(onlyLatitude, nullptr);
+    EXPECT_EQ(onlyLatitude->coordinate(), (Coordinate{67.85, 0}));
+}
+
+TEST_F(StoreDirectoryTest, LatitudeAsTextEqualsTheSameNumber) {
+    auto asNumber = storeOf(
+        R"({"storesLocation": {"gps": {"decimalLatitude": 59.334591, "decimalLongitude": -18.06324}}})");
+    auto asText = storeOf(
+        R"({"storesLocation": {"gps": {"decimalLatitude": "59.334591", "decimalLongitude": "-18.06324"}}})");
+    ASSERT_NE(asNumber, nullptr);
+    ASSERT_NE(asText, nullptr);
+    EXPECT_EQ(asText->coordinate(), asNumber->coordinate());
+}
+
+TEST(StoreDirectoryNumberTest, TextIsReadAsADecimalNumberFromItsStart) {
+    struct Case {
+        const char* text;
+        std::optional<double> number;
+    };
+    const Case cases[] = {
+        {"59.5", 59.5},
+        {"  \t59.5", 59.5},
+        {"59.5 N", 59.5},
+        {"59,5", 59},
+        {"1.5.3", 1.5},
+        {"-0.25", -0.25},
+        {"+7", 7},
+        {".5", 0.5},
+        {"5.", 5},
+        {"1e2", 100},
+        {"1E-1x", 0.1},
+        {"2e", 2},
+        {"2e+", 2},
+        {"0x1A", 0},
+        {"1e999", HUGE_VAL},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"N59.5", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {"- 5", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StoreDirectory::decimalNumberAtStart(c.text), c.number) << '"' << c.text << '"';
+    }
+}
+
+TEST(StoreDirectoryNumberTest, ValuesOtherThanNumbersAndTextsGiveZero) {
+    SimdJsonReader reader;
+    auto values = reader.parse(R"([null, true, {"a": 1}, [1], "north", 12.5])").value;
+    ASSERT_TRUE(values);
+    std::vector<double> numbers;
+    for (const JsonValue& value : values->elements()) {
+        numbers.push_back(StoreDirectory::coordinateFromValue(value));
+    }
+    EXPECT_EQ(numbers, (std::vector<double>{0, 0, 0, 0, 0, 12.5}));
+    EXPECT_EQ(StoreDirectory::coordinateFromValue(std::nullopt), 0);
+}
+
+TEST_F(StoreDirectoryTest, EntryWithoutAddressInformationHasOnlyItsCoordinate) {
+    auto store = storeOf(R"({"storesLocation": {"gps": {"decimalLatitude": 60, "decimalLongitude": 17}},
+        "openingHoursMap": {"Må-Fr": "10-19"}, "phoneTypeMap": {"storePhoneNumber": "08-123"},
+        "holidayHoursMap": "24/12~Stängt"})");
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->coordinate(), (Coordinate{60, 17}));
+    for (const Text* text :
+         {&store->title(), &store->subtitle(), &store->address(), &store->telephone(), &store->openingTimes(),
+          &store->openingTimesDays(), &store->holidayOpeningTimes()}) {
+        EXPECT_FALSE(text->has_value()) << **text;
+    }
+}
+
+TEST_F(StoreDirectoryTest, FullEntryFillsEveryText) {
+    auto store =
+        storeOf(R"({"storesLocation": {"gps": {"decimalLatitude": "59.33", "decimalLongitude": "18.06"}},
+        "addressInformationMap": {"SalesChannelName": "Zelk Kungsgatan",
+                                  "SalesChannelAddress": "Kungsgatan 12<br />111 43<br />Stockholm"},
+        "openingHoursMap": {"Lö": "10-16", "Må-Fr": "10-19", "Sö": "11-16"},
+        "phoneTypeMap": {"storePhoneNumber": "+46 8 123 45 67"},
+        "holidayHoursMap": "24/12~Stängt|31/12~10-15"})");
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->title(), Text("Zelk Kungsgatan"));
+    EXPECT_EQ(store->subtitle(), Text("Kungsgatan 12\n111 43\nStockholm"));
+    EXPECT_EQ(store->address(), store->subtitle());
+    EXPECT_EQ(store->telephone(), Text("+46 8 123 45 67"));
+    EXPECT_EQ(store->openingTimesDays(), Text("M\u00e5-Fr\nL\u00f6\nS\u00f6"));
+    EXPECT_EQ(store->openingTimes(), Text("10-19\n10-16\n11-16"));
+    EXPECT_EQ(store->holidayOpeningTimes(), Text("24/12, St\u00e4ngt\n31/12, 10-15"));
+}
+
+TEST_F(StoreDirectoryTest, PhoneTypeMapAsTextGivesNoTelephoneButTheRest) {
+    auto store = storeOf(R"({"storesLocation": {},
+        "addressInformationMap": {"SalesChannelName": "Zelk", "SalesChannelAddress": "Gatan 1"},
+        "openingHoursMap": {"Må-Fr": "10-19"}, "phoneTypeMap": "+46 8 123 45 67"})");
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(store->telephone().has_value());
+    EXPECT_EQ(store->title(), Text("Zelk"));
+    EXPECT_EQ(store->address(), Text("Gatan 1"));
+    EXPECT_EQ(store->openingTimes(), Text("10-19"));
+}
+
+TEST(StoreDirectoryTextTest, AddressBreaksAndHolidaySeparators) {
+    EXPECT_EQ(StoreDirectory::addressFromText("Gatan 1<br />111 43<br />Stockholm"),
+              "Gatan 1\n111 43\nStockholm");
+    EXPECT_EQ(StoreDirectory::addressFromText("Gatan 1<br>111 43<br/>Stockholm<BR />"),
+              "Gatan 1<br>111 43<br/>Stockholm<BR />");
+    EXPECT_EQ(StoreDirectory::addressFromText("<br /><br />"), "\n\n");
+    EXPECT_EQ(StoreDirectory::holidayOpeningTimesFromText("24/12~Stängt|31/12~10-15"),
+              "24/12, Stängt\n31/12, 10-15");
+    EXPECT_EQ(StoreDirectory::holidayOpeningTimesFromText("Closed on public holidays"),
+              "Closed on public holidays");
+    EXPECT_EQ(StoreDirectory::holidayOpeningTimesFromText("~|~"), ", \n, ");
+}
+
+TEST_F(StoreDirectoryTest, OpeningHoursByLocale) {
+    struct Case {
+        const char* locale;
+        const char* object;
+        const char* days;
+        const char* hours;
+    };
+    const Case cases[] = {
+        // Weekday order of the locale, whole keys as day texts.
+        {"sv-SE", R"({"Lö": "10-16", "Må-Fr": "10-19", "Sö": "11-16"})", "M\u00e5-Fr\nL\u00f6\nS\u00f6",
+         "10-19\n10-16\n11-16"},
+        {"en-GB", R"({"Mon-Fri": "9-20", "Sat": "10-18", "Sun": "11-17", "Holiday": "closed"})",
+         "Mon-Fri\nSat\nSun", "9-20\n10-18\n11-17"},
+        // å is not a: no row for the Monday of Finnish.
+        {"fi-FI", R"({"Må-Fr": "10-19", "La": "10-16"})", "La", "10-16"},
+        {"nb-NO", R"({"Sø": "12-16", "Lø": "10-16", "Ma-Fr": "10-20"})", "Ma-Fr\nL\u00f8\nS\u00f8",
+         "10-20\n10-16\n12-16"},
+        // Two keys of one weekday stand next to each other, in the object's order.
+        {"sv-SE", R"({"Sö": "11-16", "Fr 24/12": "10-13", "Fr": "10-19"})", "Fr 24/12\nFr\nS\u00f6",
+         "10-13\n10-19\n11-16"},
+        // The prefix test is case-sensitive.
+        {"en-GB", R"({"mon-fri": "9-20", "SAT": "10-18"})", "", ""},
+        {"sv-SE", R"({"Holiday": "closed"})", "", ""},
+        {"sv-SE", "{}", "", ""},
+        // A locale without a row shows every key in document order.
+        {"de-DE", R"({"Sa": "10-16", "Mo-Fr": "10-19", "Feiertag": "zu"})", "Sa\nMo-Fr\nFeiertag",
+         "10-16\n10-19\nzu"},
+        {"", "{}", "", ""},
+        // A key spelling ö as o and a combining diaeresis is the Saturday of Swedish.
+        {"sv-SE", "{\"L\\u006f\\u0308\": \"10-16\", \"Ma\\u030afr\": \"10-19\"}", "Ma\u030afr\nLo\u0308",
+         "10-19\n10-16"},
+        // Hours that are no text give no row, so the columns stay aligned.
+        {"sv-SE", R"({"Må-Fr": null, "Lö": "10-16", "Sö": 11})", "L\u00f6", "10-16"},
+    };
+    for (const Case& c : cases) {
+        const auto columns = columnsOf(c.object, std::string(c.locale));
+        EXPECT_EQ(columns.days, c.days) << c.locale << " " << c.object;
+        EXPECT_EQ(columns.hours, c.hours) << c.locale << " " << c.object;
+    }
+}
+
+TEST_F(StoreDirectoryTest, OpeningHoursWithoutALocaleShowEveryKey) {
+    const auto columns = columnsOf(R"({"Lö": "10-16", "Må-Fr": "10-19"})", std::nullopt);
+    EXPECT_EQ(columns.days, "L\u00f6\nM\u00e5-Fr");
+    EXPECT_EQ(columns.hours, "10-16\n10-19");
+}
+
+TEST_F(StoreDirectoryTest, EmptyOpeningHoursGiveEmptyTextsNotAbsentOnes) {
+    auto store = storeOf(R"({"storesLocation": {}, "addressInformationMap": {}, "openingHoursMap": {}})");
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->openingTimes(), Text(""));
+    EXPECT_EQ(store->openingTimesDays(), Text(""));
+    EXPECT_FALSE(store->title().has_value());
+}
+
+TEST_F(StoreDirectoryTest, NullsAndWrongTypesSkipTheEntryOrTheField) {
+    struct Case {
+        const char* body;
+        std::size_t records;
+    };
+    const Case cases[] = {
+        {"not json", 0},
+        {"[]", 0},
+        {R"({"error": "Service unavailable"})", 0},
+        {R"({"storeDetails": null})", 0},
+        {R"({"storeDetails": {"storesLocation": {}}})", 0},
+        {R"({"storeDetails": [1, "two", null, [], {"storesLocation": null}, {"storesLocation": "here"}]})",
+         0},
+        {R"({"storeDetails": [{"storesLocation": {"gps": "59,18"}}]})", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(storesOf(c.body).size(), c.records) << c.body;
+    }
+
+    auto store = storeOf(R"({"storesLocation": {"gps": {"decimalLatitude": null, "decimalLongitude": [1]}},
+        "addressInformationMap": {"SalesChannelName": 12, "SalesChannelAddress": null},
+        "openingHoursMap": "10-19", "phoneTypeMap": {"storePhoneNumber": 812345}, "holidayHoursMap": {"a": "b"}})");
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->coordinate(), (Coordinate{0, 0}));
+    for (const Text* text :
+         {&store->title(), &store->subtitle(), &store->address(), &store->telephone(), &store->openingTimes(),
+          &store->openingTimesDays(), &store->holidayOpeningTimes()}) {
+        EXPECT_FALSE(text->has_value()) << **text;
+    }
+
+    auto notAnObject = storeOf(R"({"storesLocation": {}, "addressInformationMap": ["Zelk"],
+        "holidayHoursMap": "24/12~Stängt"})");
+    ASSERT_NE(notAnObject, nullptr);
+    EXPECT_FALSE(notAnObject->holidayOpeningTimes().has_value());
+}
+
+}  // namespace
+}  // namespace zelk
