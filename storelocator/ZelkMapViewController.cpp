@@ -151,15 +151,8 @@ void ZelkMapViewController::mapViewDidUpdateUserLocation(MapView&, const UserLoc
     }
 
     const Coordinate user = *userLocation.location();
-    std::shared_ptr<ZelkStore> closest;
-    double best = std::numeric_limits<double>::infinity();
-    for (const auto& store : *stores_) {
-        const double distance = MapGeometry::distanceInMetres(user, store->coordinate());
-        if (distance < best) {
-            best = distance;
-            closest = store;
-        }
-    }
+    const std::optional<std::size_t> index = closestStoreIndex(*stores_, user);
+    std::shared_ptr<ZelkStore> closest = index ? (*stores_)[*index] : nullptr;
     // No store with a distance: nothing to fit together with the user.
     if (!closest || (foundClosestStore_ && foundClosestStore_ == closest)) {
         return;
@@ -170,6 +163,21 @@ void ZelkMapViewController::mapViewDidUpdateUserLocation(MapView&, const UserLoc
     if (map_ != nullptr) {
         map_->setShowsUserLocation(true);
     }
+}
+
+std::optional<std::size_t> ZelkMapViewController::closestStoreIndex(
+    const std::vector<std::shared_ptr<ZelkStore>>& stores, Coordinate user) {
+    std::optional<std::size_t> closest;
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < stores.size(); ++i) {
+        const double distance = MapGeometry::distanceInMetres(user, stores[i]->coordinate());
+        // Strictly smaller: of equal distances the earliest store wins.
+        if (distance < best) {
+            best = distance;
+            closest = i;
+        }
+    }
+    return closest;
 }
 
 void ZelkMapViewController::zoomMapViewToFitAnnotationsAnimated(std::span<const Coordinate> annotations,

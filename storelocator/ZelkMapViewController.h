@@ -90,6 +90,10 @@ class ZelkMapViewController : public ViewController,
     std::unique_ptr<AnnotationView> mapViewViewForAnnotation(
         MapView& mapView, const std::shared_ptr<MapAnnotation>& annotation) override;
     void mapViewDidUpdateUserLocation(MapView& mapView, const UserLocation& userLocation) override;
+    // The position in stores of the store closest to user along the Earth's surface; of equal distances
+    // the earliest. Absent when no store has a distance.
+    static std::optional<std::size_t> closestStoreIndex(const std::vector<std::shared_ptr<ZelkStore>>& stores,
+                                                        Coordinate user);
     // Sets the map's region to one that shows every coordinate; nothing for none.
     void zoomMapViewToFitAnnotationsAnimated(std::span<const Coordinate> annotations, bool animated);
 

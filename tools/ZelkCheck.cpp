@@ -2,7 +2,9 @@
 
 #include <glib.h>
 
+#include <chrono>
 #include <map>
+#include <set>
 
 #include "platform/JsonWriter.h"
 #include "settings/LocaleSettingsKeys.h"
@@ -11,6 +13,10 @@
 #include "search/SearchUrls.h"
 #include "search/SuggestionRow.h"
 #include "settings/SettingsDocument.h"
+#include "storelocator/MapGeometry.h"
+#include "storelocator/OpeningHours.h"
+#include "storelocator/StoreDirectory.h"
+#include "storelocator/ZelkMapViewController.h"
 
 namespace zelk {
 
@@ -68,6 +74,9 @@ std::string ZelkCheck::usage() {
            "  zelk-check suggest SOURCE --text TEXT [--host HOST] [--json]\n"
            "  zelk-check search-url --template TEMPLATE --text TEXT\n"
            "  zelk-check suggest-url --prefix PREFIX --text TEXT\n"
+           "  zelk-check stores SOURCE --locale CODE [--json]\n"
+           "  zelk-check nearest SOURCE --locale CODE --at LAT,LON [--json]\n"
+           "  zelk-check shop SETTINGS_URL [--text SAMPLE] [--json]\n"
            "SOURCE is a file path or an http(s) URL.\n";
 }
 
@@ -137,6 +146,236 @@ CheckReport ZelkCheck::suggest(std::string_view bytes, const std::string& text,
     report.usable = response.suggestions.has_value();
     report.document = JsonValue::object({{"rows", JsonValue::array(rows)}, {"log", JsonValue::array(log)}});
     report.text = lines;
+    return report;
+}
+
+namespace {
+
+JsonValue textOrNull(const std::optional<std::string>& text) { return text ? JsonValue::string(*text) : JsonValue::null(); }
+
+JsonValue recordDocument(const ZelkStore& store) {
+    return JsonValue::object({{"latitude", JsonValue::number(store.coordinate().latitude)},
+                              {"longitude", JsonValue::number(store.coordinate().longitude)},
+                              {"title", textOrNull(store.title())},
+                              {"subtitle", textOrNull(store.subtitle())},
+                              {"address", textOrNull(store.address())},
+                              {"telephone", textOrNull(store.telephone())},
+                              {"openingTimesDays", textOrNull(store.openingTimesDays())},
+                              {"openingTimes", textOrNull(store.openingTimes())},
+                              {"holidayOpeningTimes", textOrNull(store.holidayOpeningTimes())}});
+}
+
+std::string indented(const std::optional<std::string>& text) {
+    if (!text) {
+        return "(none)";
+    }
+    std::string result;
+    for (char c : *text) {
+        result += c;
+        if (c == '\n') {
+            result += "      ";
+        }
+    }
+    return result;
+}
+
+JsonValue warningsDocument(const std::vector<std::string>& warnings) {
+    std::vector<JsonValue> values;
+    for (const std::string& warning : warnings) {
+        values.push_back(JsonValue::string(warning));
+    }
+    return JsonValue::array(values);
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<ZelkStore>> ZelkCheck::records(std::string_view bytes, const std::string& locale,
+                                                           CheckReport& report) const {
+    const JsonParseResult parsed = reader_.parse(bytes);
+    if (!parsed.value) {
+        report.warn("the store directory is no JSON document (" + parsed.error + "): the map stays empty");
+    } else if (!parsed.value->member("storeDetails") || !parsed.value->member("storeDetails")->isArray()) {
+        report.warn("the store directory has no \"storeDetails\" array: the map stays empty");
+    }
+    if (!OpeningHours::dayNamesForLocale(locale)) {
+        report.warn(locale + " has no day names: every opening-hours key is shown, in document order");
+    }
+    std::vector<std::shared_ptr<ZelkStore>> found;
+    std::size_t index = 0;
+    for (const JsonValue& entry : StoreDirectory::storeEntries(parsed.value)) {
+        const std::string name = "entry " + std::to_string(index++);
+        auto store = StoreDirectory::storeFromEntry(entry, locale);
+        if (!store) {
+            report.warn(name + " has no \"storesLocation\" object: skipped");
+            continue;
+        }
+        const std::string label = name + " (" + store->title().value_or("no title") + ")";
+        if (store->coordinate() == Coordinate{0, 0}) {
+            report.warn(label + " stands at (0, 0)");
+        }
+        // Keys that gave no row are those missing from the day column, which holds whole keys.
+        auto hours = entry.member("addressInformationMap") ? entry.member("openingHoursMap") : std::nullopt;
+        if (hours && hours->isObject()) {
+            std::set<std::string> shown;
+            const std::string days = store->openingTimesDays().value_or("");
+            for (std::size_t from = 0; from <= days.size();) {
+                const std::size_t end = std::min(days.find('\n', from), days.size());
+                shown.insert(days.substr(from, end - from));
+                from = end + 1;
+            }
+            std::string unshown;
+            for (JsonValue::Member member : hours->members()) {
+                if (member.value.isString() && !shown.count(std::string(member.name))) {
+                    unshown += (unshown.empty() ? "\"" : ", \"") + std::string(member.name) + "\"";
+                }
+            }
+            if (!unshown.empty()) {
+                report.warn(label + ": opening-hours keys that give no row in " + locale + ": " + unshown);
+            }
+        }
+        found.push_back(std::move(store));
+    }
+    report.usable = !found.empty();
+    return found;
+}
+
+CheckReport ZelkCheck::stores(std::string_view bytes, const std::string& locale) const {
+    CheckReport report;
+    const auto found = records(bytes, locale, report);
+    std::vector<JsonValue> documents;
+    std::string text;
+    std::size_t index = 0;
+    for (const auto& store : found) {
+        documents.push_back(recordDocument(*store));
+        text += std::to_string(index++) + ". " + store->title().value_or("(no title)") + "  (" +
+                std::to_string(store->coordinate().latitude) + ", " + std::to_string(store->coordinate().longitude) +
+                ")\n    address:   " + indented(store->address()) + "\n    telephone: " + indented(store->telephone()) +
+                "\n    days:      " + indented(store->openingTimesDays()) + "\n    hours:     " +
+                indented(store->openingTimes()) + "\n    holidays:  " + indented(store->holidayOpeningTimes()) + "\n";
+    }
+    report.document = JsonValue::object({{"stores", JsonValue::array(documents)}, {"warnings", warningsDocument(report.warnings)}});
+    report.text = text;
+    return report;
+}
+
+CheckReport ZelkCheck::nearest(std::string_view bytes, const std::string& locale, double latitude,
+                               double longitude) const {
+    CheckReport report;
+    const auto found = records(bytes, locale, report);
+    const Coordinate user{latitude, longitude};
+    const auto index = ZelkMapViewController::closestStoreIndex(found, user);
+    JsonValue closest = JsonValue::null();
+    JsonValue region = JsonValue::null();
+    std::string text = "no store: the map does not zoom\n";
+    if (index) {
+        const ZelkStore& store = *found[*index];
+        closest = JsonValue::object({{"index", JsonValue::number(static_cast<double>(*index))}, {"title", textOrNull(store.title())}});
+        const Coordinate pair[] = {store.coordinate(), user};
+        if (auto fitted = MapGeometry::regionToFitCoordinates(pair)) {
+            region = JsonValue::object({{"centerLatitude", JsonValue::number(fitted->center.latitude)},
+                                        {"centerLongitude", JsonValue::number(fitted->center.longitude)},
+                                        {"latitudeSpan", JsonValue::number(fitted->span.latitudeDelta)},
+                                        {"longitudeSpan", JsonValue::number(fitted->span.longitudeDelta)}});
+            text = "closest: " + std::to_string(*index) + ". " + store.title().value_or("(no title)") +
+                   "\nregion: centre (" + std::to_string(fitted->center.latitude) + ", " +
+                   std::to_string(fitted->center.longitude) + "), spans " + std::to_string(fitted->span.latitudeDelta) +
+                   " by " + std::to_string(fitted->span.longitudeDelta) + " degrees\n";
+        }
+    }
+    report.usable = index.has_value();
+    report.document = JsonValue::object({{"closest", closest}, {"region", region}});
+    report.text = text;
+    return report;
+}
+
+CheckReport ZelkCheck::shop(const std::string& settingsUrl, const std::string& sampleText) const {
+    CheckReport report;
+    auto timed = [&](const std::string& url, double& seconds, std::string& error) {
+        const auto start = std::chrono::steady_clock::now();
+        auto bytes = load(url, error);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return bytes;
+    };
+    std::string error;
+    double seconds = 0;
+    const auto document = timed(settingsUrl, seconds, error);
+    if (!document) {
+        report.usable = false;
+        report.warn(error);
+        report.text = "settings: " + error + "\n";
+        report.document = JsonValue::object({});
+        return report;
+    }
+    const CheckReport settingsReport = settings(*document);
+    std::vector<std::pair<std::string, JsonValue>> locales;
+    std::string text = "settings: " + settingsUrl + " (" + std::to_string(seconds) + " s)\n";
+    for (JsonValue::Member member : settingsReport.document.member("locales")->members()) {
+        const std::string code(member.name);
+        const JsonValue& localeSettings = member.value;
+        std::vector<std::string> warnings;
+        for (const std::string& warning : settingsReport.warnings) {
+            if (warning.starts_with(code + ": ")) {
+                warnings.push_back(warning);
+            }
+        }
+        std::vector<std::pair<std::string, JsonValue>> timings;
+        text += "\n" + code + "\n";
+        JsonValue suggestDocument = JsonValue::null();
+        if (auto prefix = localeSettings.stringMember(keys::autosuggestURL)) {
+            if (auto url = SearchUrls::autosuggestURL(*prefix, sampleText)) {
+                double took = 0;
+                if (auto body = timed(*url, took, error)) {
+                    const CheckReport suggestions = suggest(*body, sampleText, localeSettings.stringMember(keys::host));
+                    suggestDocument = suggestions.document;
+                    text += "  autosuggest \"" + sampleText + "\": " + std::to_string(suggestions.document.member("rows")->size()) +
+                            " rows (" + std::to_string(took) + " s)\n";
+                    for (JsonValue line : suggestions.document.member("log")->elements()) {
+                        warnings.push_back(code + ": autosuggest would log: " + *line.asString());
+                    }
+                } else {
+                    warnings.push_back(code + ": autosuggest request failed: " + error);
+                }
+                timings.emplace_back("autosuggest", JsonValue::number(took));
+            }
+        }
+        JsonValue storesDocument = JsonValue::null();
+        if (auto url = localeSettings.stringMember(keys::storeLocatorURL)) {
+            double took = 0;
+            if (auto body = timed(*url, took, error)) {
+                const CheckReport directory = stores(*body, code);
+                storesDocument = directory.document;
+                text += "  stores: " + std::to_string(directory.document.member("stores")->size()) + " records (" +
+                        std::to_string(took) + " s)\n";
+                for (const std::string& warning : directory.warnings) {
+                    warnings.push_back(code + ": stores: " + warning);
+                }
+            } else {
+                warnings.push_back(code + ": the store directory request failed: " + error +
+                                   " (the map screen would show \"Unable to download Zelk stores, please try again later.\")");
+            }
+            timings.emplace_back("stores", JsonValue::number(took));
+        }
+        for (const std::string& warning : warnings) {
+            text += "  warning: " + warning + "\n";
+            report.warn(warning);
+        }
+        locales.emplace_back(code, JsonValue::object({{"settings", localeSettings},
+                                                      {"suggest", suggestDocument},
+                                                      {"stores", storesDocument},
+                                                      {"timings", JsonValue::object(timings)},
+                                                      {"warnings", warningsDocument(warnings)}}));
+    }
+    for (const std::string& warning : settingsReport.warnings) {
+        if (warning.find(": ") == std::string::npos || std::none_of(locales.begin(), locales.end(), [&](const auto& l) {
+                return warning.starts_with(l.first + ": ");
+            })) {
+            text += "warning: " + warning + "\n";
+            report.warn(warning);
+        }
+    }
+    report.usable = settingsReport.usable;
+    report.document = JsonValue::object(locales);
+    report.text = text;
     return report;
 }
 
@@ -242,6 +481,9 @@ int ZelkCheck::run(const std::vector<std::string>& arguments, std::ostream& out,
         {"suggest", 1, {"text", "host"}, {"text"}},
         {"search-url", 0, {"template", "text"}, {"template", "text"}},
         {"suggest-url", 0, {"prefix", "text"}, {"prefix", "text"}},
+        {"stores", 1, {"locale"}, {"locale"}},
+        {"nearest", 1, {"locale", "at"}, {"locale", "at"}},
+        {"shop", 1, {"text"}, {}},
     };
     if (arguments.empty()) {
         err << usage();
@@ -295,6 +537,32 @@ int ZelkCheck::runCommand(const std::string& command, const std::string& source,
         out << *url << "\n";
         return kUsable;
     }
+    if (command == "shop") {
+        CheckReport report = shop(source, value("text").value_or("ham"));
+        print(report, json, out);
+        if (!report.usable) {
+            err << "the app would get no usable settings from " << source << "\n";
+        }
+        return report.usable ? kUsable : kNothingUsable;
+    }
+    double latitude = 0, longitude = 0;
+    if (command == "nearest") {
+        const std::string at = *value("at");
+        const auto comma = at.find(',');
+        char* end = nullptr;
+        if (comma != std::string::npos) {
+            latitude = g_ascii_strtod(at.substr(0, comma).c_str(), &end);
+            const bool latitudeRead = end && *end == '\0' && comma > 0;
+            longitude = g_ascii_strtod(at.substr(comma + 1).c_str(), &end);
+            if (!latitudeRead || !end || *end != '\0' || comma + 1 == at.size()) {
+                end = nullptr;
+            }
+        }
+        if (comma == std::string::npos || end == nullptr) {
+            err << "--at needs LAT,LON in degrees, for example 59.33,18.06\n" << usage();
+            return kUsageError;
+        }
+    }
     std::string error;
     auto bytes = load(source, error);
     if (!bytes) {
@@ -304,6 +572,10 @@ int ZelkCheck::runCommand(const std::string& command, const std::string& source,
     CheckReport report;
     if (command == "settings") {
         report = settings(*bytes);
+    } else if (command == "stores") {
+        report = stores(*bytes, *value("locale"));
+    } else if (command == "nearest") {
+        report = nearest(*bytes, *value("locale"), latitude, longitude);
     } else {
         report = suggest(*bytes, *value("text"), value("host"));
     }

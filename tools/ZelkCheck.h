@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/HttpClient.h"
 #include "platform/JsonReader.h"
+#include "storelocator/ZelkStore.h"
 #include "tools/CheckReport.h"
 
 namespace zelk {
@@ -26,6 +28,11 @@ public:
     // The commands, on bytes already read. Each returns its report.
     CheckReport settings(std::string_view bytes) const;
     CheckReport suggest(std::string_view bytes, const std::string& text, const std::optional<std::string>& host) const;
+    CheckReport stores(std::string_view bytes, const std::string& locale) const;
+    CheckReport nearest(std::string_view bytes, const std::string& locale, double latitude, double longitude) const;
+    // Downloads the settings document as the app does and, for every locale, a sample autosuggest text and
+    // the store directory.
+    CheckReport shop(const std::string& settingsUrl, const std::string& sampleText) const;
 
     static std::string usage();
 
@@ -35,6 +42,9 @@ private:
     static void print(const CheckReport& report, bool json, std::ostream& out);
     // The bytes of a file path or an http(s) URL; absent (and error set) when they cannot be had.
     std::optional<std::string> load(const std::string& source, std::string& error) const;
+    // The records the map screen would build, in order, with warnings about what it would skip.
+    std::vector<std::shared_ptr<ZelkStore>> records(std::string_view bytes, const std::string& locale,
+                                                    CheckReport& report) const;
 
     const JsonReader& reader_;
     HttpClient* http_;

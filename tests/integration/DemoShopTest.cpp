@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/simdjson/SimdJsonReader.h"
+#include "tests/integration/DemoShop.h"
 #include "settings/SettingsDocument.h"
 
 #ifdef ZELK_DEMO_SHOP
@@ -34,6 +35,7 @@
 namespace {
 
 using zelk::JsonValue;
+using zelk::testing::DemoShop;
 
 const char* const kLocales[] = {"sv-SE", "sv-FI", "fi-FI", "nb-NO", "en-GB"};
 
@@ -137,91 +139,11 @@ std::string stringAt(const std::optional<JsonValue>& value, std::initializer_lis
     return at && at->isString() ? *at->asString() : std::string();
 }
 
-// The shop binary on a free port, with its request log in a private folder; killed by its PID.
-class DemoShop {
-  public:
-    explicit DemoShop(std::vector<std::string> extraArguments = {}) {
-        char* folder = g_dir_make_tmp("zelk-demo-shop-XXXXXX", nullptr);
-        folder_ = folder ? folder : "/tmp";
-        g_free(folder);
-        logPath_ = folder_ + "/requests.log";
-        std::vector<std::string> arguments = {ZELK_DEMO_SHOP, "--port", "0", "--log", logPath_};
-        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-        std::vector<char*> argv;
-        for (auto& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        int output = -1;
-        if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
-                                      nullptr, &pid_, nullptr, &output, nullptr, nullptr)) {
-            return;
-        }
-        // Reads the "listening" line, waiting at most ten seconds.
-        std::string line;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd entry{output, POLLIN, 0};
-            if (::poll(&entry, 1, 100) <= 0) {
-                continue;
-            }
-            char c;
-            if (::read(output, &c, 1) != 1) {
-                break;
-            }
-            line.push_back(c);
-        }
-        ::close(output);
-        const std::string prefix = "zelk-demo-shop listening on http://127.0.0.1:";
-        if (line.compare(0, prefix.size(), prefix) == 0) {
-            port_ = std::atoi(line.c_str() + prefix.size());
-        }
-    }
-
-    ~DemoShop() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            for (int i = 0; i < 50 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                if (i == 49) {
-                    ::kill(pid_, SIGKILL);
-                    ::waitpid(pid_, &status, 0);
-                }
-            }
-            g_spawn_close_pid(pid_);
-        }
-        std::remove(logPath_.c_str());
-        ::rmdir(folder_.c_str());
-    }
-
-    int port() const { return port_; }
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-    // The path and query of one of the shop's own absolute URLs.
-    std::string target(const std::string& url) const {
-        return url.compare(0, base().size(), base()) == 0 ? url.substr(base().size()) : "/not-this-shop";
-    }
-
-    std::string log() const {
-        std::ifstream in(logPath_);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    std::optional<JsonValue> localeSettings(const char* locale) const {
-        auto document = parse(request(port_, "/appsettings.json").body);
-        auto object = document ? document->member(locale) : std::nullopt;
-        return object ? zelk::SettingsDocument::localeSettingsFromLocaleObject(*object) : std::nullopt;
-    }
-
-  private:
-    GPid pid_ = 0;
-    int port_ = 0;
-    std::string folder_;
-    std::string logPath_;
-};
+std::optional<JsonValue> localeSettingsOf(const DemoShop& shop, const char* locale) {
+    auto document = parse(request(shop.port(), "/appsettings.json").body);
+    auto object = document ? document->member(locale) : std::nullopt;
+    return object ? zelk::SettingsDocument::localeSettingsFromLocaleObject(*object) : std::nullopt;
+}
 
 class DemoShopTest : public ::testing::Test {
   protected:
@@ -255,7 +177,7 @@ TEST_F(DemoShopTest, SettingsDocumentGivesEveryLocaleAllKeysAndWorkingPages) {
 
     // Every page the app can open from the settings is a mobile page with the page script object.
     for (const char* locale : kLocales) {
-        auto settings = shop.localeSettings(locale);
+        auto settings = localeSettingsOf(shop, locale);
         ASSERT_TRUE(settings);
         std::vector<std::string> urls = {stringAt(settings, {"host"})};
         for (const char* key : {"productsButton", "findStoresButton", "basketButton", "catalogueButton"}) {
@@ -277,7 +199,7 @@ TEST_F(DemoShopTest, SettingsDocumentGivesEveryLocaleAllKeysAndWorkingPages) {
 }
 
 TEST_F(DemoShopTest, AutosuggestDecodesTwiceEscapedTextAndMatchesCaseInsensitively) {
-    auto settings = shop.localeSettings("sv-SE");
+    auto settings = localeSettingsOf(shop, "sv-SE");
     std::string prefix = shop.target(stringAt(settings, {"autosuggestURL"}));
     // 'ö l' and 'Ö L', escaped in UTF-8 and then once more, as the app sends them.
     auto lower = parse(request(shop.port(), prefix + "%25C3%25B6%2520l").body);
@@ -323,7 +245,7 @@ TEST_F(DemoShopTest, StoreDirectoryListsEightyStoresWithHoursInEveryLocale) {
                                                                   {"en-GB", {"Mo", "Sa", "Su"}}};
     for (const char* locale : kLocales) {
         SCOPED_TRACE(locale);
-        auto settings = shop.localeSettings(locale);
+        auto settings = localeSettingsOf(shop, locale);
         auto document =
             parse(request(shop.port(), shop.target(stringAt(settings, {"storeLocatorURL"}))).body);
         auto details = document ? document->member("storeDetails") : std::nullopt;

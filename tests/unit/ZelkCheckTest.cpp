@@ -123,14 +123,67 @@ TEST_F(ZelkCheckTest, UrlCommandsPrintTheUrlOrNothing) {
     }
 }
 
+TEST_F(ZelkCheckTest, StoresListTheRecordsInOrderAndWarnAboutWhatTheMapSkips) {
+    const std::string directory = std::string(ZELK_TEST_DATA_DIR) + "/stores/three-stores.json";
+    const CheckRun result = run({"stores", directory, "--locale", "en-GB", "--json"});
+    EXPECT_EQ(result.status, 0);
+    const auto document = reader.parse(result.out).value;
+    ASSERT_TRUE(document);
+    const auto stores = document->member("stores");
+    ASSERT_EQ(stores->size(), 2u);
+    const JsonValue first = *stores->element(0);
+    EXPECT_EQ(first.member("latitude")->asNumber(), 59.3326);
+    EXPECT_EQ(first.stringMember("address"), "Kungsgatan 12\n111 43 Stockholm");
+    EXPECT_EQ(first.stringMember("holidayOpeningTimes"), "24/12, Stängt\n31/12, 10-15");
+    // en-GB day names match none of the Swedish keys: both columns empty.
+    EXPECT_EQ(first.stringMember("openingTimesDays"), "");
+    EXPECT_TRUE(stores->element(1)->member("telephone")->isNull());
+    std::string warnings;
+    for (JsonValue warning : document->member("warnings")->elements()) {
+        warnings += *warning.asString() + "\n";
+    }
+    EXPECT_TRUE(contains(warnings, "entry 1 has no \"storesLocation\" object: skipped")) << warnings;
+    EXPECT_TRUE(contains(warnings, "entry 0 (Zelk Kungsgatan): opening-hours keys that give no row in en-GB: \"Lö\", \"Må-Fr\", \"Sö\"")) << warnings;
+
+    const CheckRun swedish = run({"stores", directory, "--locale", "sv-SE", "--json"});
+    EXPECT_EQ(reader.parse(swedish.out).value->member("stores")->element(0)->stringMember("openingTimesDays"), "Må-Fr\nLö\nSö");
+    EXPECT_FALSE(contains(swedish.out, "give no row"));
+    EXPECT_TRUE(contains(run({"stores", directory, "--locale", "de-DE"}).out, "de-DE has no day names"));
+    EXPECT_EQ(run({"stores", kData + "suggest.json", "--locale", "sv-SE"}).status, 1);
+}
+
+TEST_F(ZelkCheckTest, NearestGivesTheClosestStoreAndTheRegionTheMapWouldSet) {
+    const std::string directory = std::string(ZELK_TEST_DATA_DIR) + "/stores/three-stores.json";
+    const CheckRun result = run({"nearest", directory, "--locale", "sv-SE", "--at", "57.6089,11.9746", "--json"});
+    EXPECT_EQ(result.status, 0);
+    const auto document = reader.parse(result.out).value;
+    ASSERT_TRUE(document) << result.out;
+    EXPECT_EQ(document->member("closest")->member("index")->asNumber(), 1);  // index among the records
+    EXPECT_EQ(document->member("closest")->stringMember("title"), "Zelk Nordstan");
+    const auto region = document->member("region");
+    EXPECT_NEAR(*region->member("latitudeSpan")->asNumber(), 0.125, 1e-3);
+    EXPECT_DOUBLE_EQ(*region->member("longitudeSpan")->asNumber(), 0.028);
+    EXPECT_NEAR(*region->member("centerLongitude")->asNumber(), 11.9746, 1e-9);
+    for (const char* at : {"57.6", "north,south", "57.6,", ",11.9"}) {
+        EXPECT_EQ(run({"nearest", directory, "--locale", "sv-SE", "--at", at}).status, 2) << at;
+    }
+    const CheckRun none = run({"nearest", kData + "suggest.json", "--locale", "sv-SE", "--at", "1,2", "--json"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(reader.parse(none.out).value->member("closest")->isNull());
+}
+
 TEST_F(ZelkCheckTest, NoInputOfTheConformanceSuiteCrashesACommand) {
     const auto folder = std::filesystem::path(ZELK_TEST_DATA_DIR) / "jsontestsuite/test_parsing";
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        for (const std::string command : {"settings", "suggest"}) {
+        for (const std::string command : {"settings", "suggest", "stores", "nearest"}) {
             std::vector<std::string> arguments{command, entry.path().string(), "--json"};
             if (command == "suggest") {
                 arguments.insert(arguments.end(), {"--text", "abc"});
+            } else if (command == "stores") {
+                arguments.insert(arguments.end(), {"--locale", "sv-SE"});
+            } else if (command == "nearest") {
+                arguments.insert(arguments.end(), {"--locale", "sv-SE", "--at", "59.3,18.0"});
             }
             const CheckRun result = run(arguments);
             EXPECT_TRUE(result.status == 0 || result.status == 1) << command << " " << entry.path();
