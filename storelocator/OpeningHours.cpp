@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <span>
 #include <vector>
 
 namespace zelk {
@@ -25,30 +24,17 @@ constexpr std::array<LocaleRow, 5> kDayNames{{
     {"en-GB", {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"}},
 }};
 
-// Plain pointers and sizes rather than string views, so that an array of rows on the stack is not cleared
-// before use.
-struct Piece {
-    const char* data;
-    std::size_t size;
-    Piece& operator=(std::string_view text) {
-        data = text.data();
-        size = text.size();
-        return *this;
-    }
-    std::string_view view() const { return {data, size}; }
-};
-
 struct Row {
-    Piece day;
-    Piece hours;
-    Piece composedDay;  // what the prefix test compares: day in NFC
+    std::string_view day;
+    std::string_view hours;
+    std::string composedDay;  // the key in NFC when that differs from the key as sent, else empty
+    std::string_view comparedDay() const { return composedDay.empty() ? day : std::string_view(composedDay); }
 };
 
 // Every code point below U+0300 (UTF-8 lead bytes below 0xCC) is its own composed form and composes with
 // nothing before it, so such a text is already NFC and GLib need not copy it.
 bool isTriviallyComposed(std::string_view text) {
-    return std::none_of(text.begin(), text.end(),
-                        [](char c) { return static_cast<unsigned char>(c) >= 0xCC; });
+    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xCC; });
 }
 
 std::string composed(std::string_view text) {
@@ -58,45 +44,18 @@ std::string composed(std::string_view text) {
     return normal ? std::string(normal.get()) : std::string(text);
 }
 
-// A loop: the names are two letters, shorter than the call to memcmp that starts_with makes.
-bool beginsWith(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (text[i] != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-OpeningHours::Columns join(std::span<const Row* const> rows) {
+OpeningHours::Columns join(const std::vector<const Row*>& rows) {
     OpeningHours::Columns columns;
-    if (rows.empty()) {
-        return columns;
-    }
-    std::size_t days = rows.size() - 1;
-    std::size_t hours = rows.size() - 1;
-    for (const Row* row : rows) {
-        days += row->day.size;
-        hours += row->hours.size;
-    }
-    columns.days.reserve(days);
-    columns.hours.reserve(hours);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) {
             columns.days += '\n';
             columns.hours += '\n';
         }
-        columns.days += rows[i]->day.view();
-        columns.hours += rows[i]->hours.view();
+        columns.days += rows[i]->day;
+        columns.hours += rows[i]->hours;
     }
     return columns;
 }
-
-// A store lists a handful of rows; those stay on the stack.
-constexpr std::size_t kRowsOnStack = 16;
 
 }  // namespace
 
@@ -112,54 +71,30 @@ const OpeningHours::DayNames* OpeningHours::dayNamesForLocale(std::string_view l
 OpeningHours::Columns OpeningHours::columnsForOpeningHoursMap(const JsonValue& openingHoursMap,
                                                               const std::optional<std::string>& localeCode) {
     const DayNames* names = localeCode ? dayNamesForLocale(*localeCode) : nullptr;
-    const std::size_t capacity = openingHoursMap.size();
-    Row rowsOnStack[kRowsOnStack];
-    const Row* shownOnStack[kRowsOnStack];
-    std::vector<Row> rowsOnHeap;
-    std::vector<const Row*> shownOnHeap;
-    if (capacity > kRowsOnStack) {
-        rowsOnHeap.resize(capacity);
-        shownOnHeap.resize(capacity);
-    }
-    Row* rows = capacity > kRowsOnStack ? rowsOnHeap.data() : rowsOnStack;
-    const Row** shown = capacity > kRowsOnStack ? shownOnHeap.data() : shownOnStack;
-    // Composed forms of keys that need one; sized once, so the views into them stay valid.
-    std::vector<std::string> composedKeys;
-
-    std::size_t count = 0;
+    std::vector<Row> rows;
+    rows.reserve(openingHoursMap.size());
     for (JsonValue::Member member : openingHoursMap.members()) {
-        auto hours = member.value.asStringView();
-        if (!hours) {
-            continue;
-        }
-        Row& row = rows[count++];
-        row.day = member.name;
-        row.hours = *hours;
-        row.composedDay = member.name;
-        if (names != nullptr && !isTriviallyComposed(member.name)) {
-            if (composedKeys.empty()) {
-                composedKeys.reserve(capacity);
-            }
-            row.composedDay = composedKeys.emplace_back(composed(member.name));
+        if (auto hours = member.value.asStringView()) {
+            const bool needsComposing = names != nullptr && !isTriviallyComposed(member.name);
+            rows.push_back(Row{member.name, *hours, needsComposing ? composed(member.name) : std::string()});
         }
     }
-
-    std::size_t shownCount = 0;
+    std::vector<const Row*> shown;
     if (names == nullptr) {
-        for (std::size_t i = 0; i < count; ++i) {
-            shown[shownCount++] = &rows[i];
+        for (const Row& row : rows) {
+            shown.push_back(&row);
         }
-    } else {
-        // A key begins with at most one name of a row, so no row is shown twice.
-        for (std::string_view name : *names) {
-            for (std::size_t i = 0; i < count; ++i) {
-                if (beginsWith(rows[i].composedDay.view(), name)) {
-                    shown[shownCount++] = &rows[i];
-                }
+        return join(shown);
+    }
+    // A key begins with at most one name of a row, so no row is shown twice.
+    for (std::string_view name : *names) {
+        for (const Row& row : rows) {
+            if (row.comparedDay().starts_with(name)) {
+                shown.push_back(&row);
             }
         }
     }
-    return join(std::span<const Row* const>(shown, shownCount));
+    return join(shown);
 }
 
 }  // namespace zelk
