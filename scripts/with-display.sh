@@ -8,7 +8,8 @@ if [ -z "${DISPLAY:-}" ] || [ "${ZELK_OWN_DISPLAY:-1}" = 1 ]; then
   done
   Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
-  trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  # Waited for, so that its socket is gone before another server may take the same number.
+  trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
   export DISPLAY=":$number"
   for _ in $(seq 1 100); do
     [ -e "/tmp/.X11-unix/X$number" ] && break

@@ -1,0 +1,112 @@
+#include "app/Application.h"
+
+#include "BuildConfig.h"
+#include "platform/glib/LinuxSystemInfo.h"
+#include "settings/LocaleSettingsKeys.h"
+
+namespace zelk {
+
+struct Application::Services {
+    GLibRunLoop runLoop;
+    SimdJsonReader jsonReader;
+    SystemInfo systemInfo = LinuxSystemInfo::current();
+    FileUserDefaults userDefaults{FileUserDefaults::defaultPath(), jsonReader};
+    FileCookieStorage cookieStorage;
+    SoupHttpClient httpClient{systemInfo, cookieStorage};
+    ZelkAppDelegate delegate{httpClient, userDefaults, jsonReader, settingsUrl()};
+};
+
+Application::Application() : application_(gtk_application_new(kApplicationId, G_APPLICATION_DEFAULT_FLAGS)) {
+    g_signal_connect(application_, "startup", G_CALLBACK(&Application::onStartup), this);
+    g_signal_connect(application_, "activate", G_CALLBACK(&Application::onActivate), this);
+    g_signal_connect(application_, "shutdown", G_CALLBACK(&Application::onShutdown), this);
+}
+
+Application::~Application() {
+    window_.reset();
+    services_.reset();
+    g_object_unref(application_);
+}
+
+std::string Application::settingsUrl() {
+    const char* configured = g_getenv("ZELK_SETTINGS_URL");
+    return configured && *configured ? configured : build::kSettingsUrl;
+}
+
+std::string Application::webProcessExtensionsDirectory() {
+    char* executable = g_file_read_link("/proc/self/exe", nullptr);
+    if (!executable) {
+        return ZELK_WEB_PROCESS_EXTENSIONS_INSTALL_DIR;
+    }
+    const std::string binaryDir = std::string(build::kBinaryDir) + "/";
+    std::string directory;
+    if (g_str_has_prefix(executable, binaryDir.c_str())) {
+        directory = ZELK_WEB_PROCESS_EXTENSIONS_BUILD_DIR;
+    } else {
+        // Installed: beside the program's prefix, wherever the installation was put (cmake --install
+        // --prefix).
+        char* bin = g_path_get_dirname(executable);
+        char* prefix = g_path_get_dirname(bin);
+        char* path = g_build_filename(prefix, ZELK_WEB_PROCESS_EXTENSIONS_RELATIVE_DIR, nullptr);
+        directory = g_file_test(path, G_FILE_TEST_IS_DIR) ? path : ZELK_WEB_PROCESS_EXTENSIONS_INSTALL_DIR;
+        g_free(path);
+        g_free(prefix);
+        g_free(bin);
+    }
+    g_free(executable);
+    return directory;
+}
+
+int Application::run(int argc, char** argv) {
+    return g_application_run(G_APPLICATION(application_), argc, argv);
+}
+
+void Application::onStartup(GApplication*, gpointer data) {
+    // Only the first instance of a session gets here; a second one hands over to it and ends.
+    static_cast<Application*>(data)->services_ = std::make_unique<Services>();
+}
+
+void Application::onActivate(GApplication*, gpointer data) {
+    auto* self = static_cast<Application*>(data);
+    if (self->window_) {
+        gtk_window_present(self->window_->window());
+        return;
+    }
+    Services& services = *self->services_;
+    // The user agent and the settings download, before the window is shown.
+    services.delegate.applicationDidFinishLaunchingWithOptions();
+
+    std::string userAgent = services.httpClient.defaultUserAgent();
+    if (auto registered = services.userDefaults.objectForKey(keys::userAgentDefault)) {
+        userAgent = registered->asString().value_or(userAgent);
+    }
+    self->window_ = std::make_unique<BrowserWindow>(
+        self->application_,
+        BrowserWindow::Services{services.runLoop, services.cookieStorage, services.userDefaults,
+                                services.httpClient, services.httpClient, services.jsonReader,
+                                services.systemInfo.locale, services.systemInfo.device.systemVersion,
+                                userAgent, webProcessExtensionsDirectory()});
+    g_signal_connect(self->window_->window(), "notify::is-active", G_CALLBACK(&Application::onActiveChanged),
+                     self);
+    self->window_->present();
+}
+
+void Application::onActiveChanged(GObject* window, GParamSpec*, gpointer data) {
+    auto* self = static_cast<Application*>(data);
+    if (gtk_window_is_active(GTK_WINDOW(window))) {
+        self->services_->delegate.applicationDidBecomeActive();
+    } else {
+        self->services_->delegate.applicationWillResignActive();
+    }
+}
+
+void Application::onShutdown(GApplication*, gpointer data) {
+    auto* self = static_cast<Application*>(data);
+    if (self->services_) {
+        self->services_->delegate.applicationWillTerminate();
+    }
+    // The window and the screens go while GTK is still up.
+    self->window_.reset();
+}
+
+}  // namespace zelk

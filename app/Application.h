@@ -1,0 +1,49 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+#include "app/BrowserWindow.h"
+#include "app/ZelkAppDelegate.h"
+#include "platform/glib/FileUserDefaults.h"
+#include "platform/glib/GLibRunLoop.h"
+#include "platform/simdjson/SimdJsonReader.h"
+#include "platform/soup/FileCookieStorage.h"
+#include "platform/soup/SoupHttpClient.h"
+
+namespace zelk {
+
+// The GtkApplication and the real implementations behind the screens. One instance per session: starting
+// the app again brings its window to the front.
+class Application {
+  public:
+    static constexpr const char* kApplicationId = "com.zelk.Zelk";
+
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    int run(int argc, char** argv);
+
+    // The settings URL of the build, unless ZELK_SETTINGS_URL names another.
+    static std::string settingsUrl();
+    // The folder of the web process extension: the build tree's for a program run from the build tree,
+    // else the one installed beside the program.
+    static std::string webProcessExtensionsDirectory();
+
+  private:
+    struct Services;
+    static void onStartup(GApplication* application, gpointer data);
+    static void onActivate(GApplication* application, gpointer data);
+    static void onShutdown(GApplication* application, gpointer data);
+    static void onActiveChanged(GObject* window, GParamSpec*, gpointer data);
+
+    GtkApplication* application_;
+    std::unique_ptr<Services> services_;
+    std::unique_ptr<BrowserWindow> window_;
+};
+
+}  // namespace zelk

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "platform/NetworkActivity.h"
+
+namespace zelk {
+
+// Shows a spinner of the layout while the app's HTTP requests run (there is no status bar to show it in).
+class GtkNetworkActivityIndicator {
+  public:
+    GtkNetworkActivityIndicator(GtkSpinner* spinner, NetworkActivity& activity);
+    ~GtkNetworkActivityIndicator();
+    GtkNetworkActivityIndicator(const GtkNetworkActivityIndicator&) = delete;
+    GtkNetworkActivityIndicator& operator=(const GtkNetworkActivityIndicator&) = delete;
+
+  private:
+    void update(bool visible);
+
+    GtkSpinner* spinner_;
+    NetworkActivity& activity_;
+    NetworkActivity::ObserverId observer_;
+};
+
+}  // namespace zelk

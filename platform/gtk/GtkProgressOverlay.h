@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "platform/ProgressOverlay.h"
+
+namespace zelk {
+
+// The progress overlay on a layer of the window's layout: a clear layer over the whole window that takes
+// every click, touch and scroll from the moment it is shown (the window asks isShown() before it handles a
+// key), and in its middle a small dark box with a spinner. The box appears only after a short delay, so
+// that a fast page load does not flicker; input is blocked from the start either way.
+class GtkProgressOverlay : public ProgressOverlay {
+  public:
+    static constexpr guint kBoxDelayMilliseconds = 150;
+
+    // layer: the full-window layer; box: the dark box (hidden until the delay has passed).
+    GtkProgressOverlay(GtkWidget* layer, GtkWidget* box, GtkSpinner* spinner);
+    ~GtkProgressOverlay() override;
+    GtkProgressOverlay(const GtkProgressOverlay&) = delete;
+    GtkProgressOverlay& operator=(const GtkProgressOverlay&) = delete;
+
+    void show() override;
+    void dismiss() override;
+    bool isShown() const override { return shown_; }
+
+  private:
+    static gboolean onBoxDelay(gpointer data);
+
+    GtkWidget* layer_;
+    GtkWidget* box_;
+    GtkSpinner* spinner_;
+    bool shown_ = false;
+    guint boxTimer_ = 0;
+};
+
+}  // namespace zelk

@@ -1,0 +1,48 @@
+#include "platform/gtk/GtkScreenHost.h"
+
+namespace zelk {
+
+GtkScreenHost::GtkScreenHost(GtkOverlay* layer, Prepare prepare)
+    : layer_(GTK_OVERLAY(g_object_ref(layer))), prepare_(std::move(prepare)) {
+    gtk_widget_set_visible(GTK_WIDGET(layer_), FALSE);
+}
+
+GtkScreenHost::~GtkScreenHost() {
+    dismissViewControllerAnimated(false);
+    g_object_unref(layer_);
+}
+
+void GtkScreenHost::registerSegue(const std::string& identifier, Builder builder) {
+    builders_[identifier] = std::move(builder);
+}
+
+void GtkScreenHost::performSegueWithIdentifier(const std::string& identifier, const std::any& sender) {
+    auto builder = builders_.find(identifier);
+    if (builder == builders_.end() || isPresenting()) {
+        return;
+    }
+    Presentation presentation = builder->second();
+    if (!presentation.widget) {
+        return;
+    }
+    StoryboardSegue segue{identifier, presentation.navigation, presentation.destination};
+    if (prepare_) {
+        prepare_(segue, sender);
+    }
+    presented_ = std::move(presentation);
+    gtk_overlay_set_child(layer_, presented_.widget);
+    gtk_widget_set_visible(GTK_WIDGET(layer_), TRUE);
+}
+
+void GtkScreenHost::dismissViewControllerAnimated(bool) {
+    if (!isPresenting()) {
+        return;
+    }
+    gtk_overlay_set_child(layer_, nullptr);
+    gtk_widget_set_visible(GTK_WIDGET(layer_), FALSE);
+    // The screens go after their widgets have left the window.
+    Presentation gone = std::move(presented_);
+    presented_ = Presentation{};
+}
+
+}  // namespace zelk

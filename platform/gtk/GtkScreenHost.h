@@ -1,0 +1,51 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/ViewController.h"
+
+namespace zelk {
+
+// Runs a screen's transitions in the window: the destination of a transition is built by the builder
+// registered under its identifier, handed to the screen's prepareForSegue, and shown over the screen on
+// the window's presentation layer until the screen dismisses it. A transition without a builder shows
+// nothing.
+class GtkScreenHost : public ScreenHost {
+  public:
+    // A destination: what prepareForSegue receives, the widget to show, and whatever keeps the destination's
+    // screens alive while it is shown.
+    struct Presentation {
+        NavigationContainer* navigation = nullptr;
+        ViewController* destination = nullptr;
+        GtkWidget* widget = nullptr;
+        std::shared_ptr<void> owner;
+    };
+    using Builder = std::function<Presentation()>;
+    using Prepare = std::function<void(const StoryboardSegue& segue, const std::any& sender)>;
+
+    // layer: an overlay child of the window, hidden while nothing is presented.
+    GtkScreenHost(GtkOverlay* layer, Prepare prepare);
+    ~GtkScreenHost() override;
+    GtkScreenHost(const GtkScreenHost&) = delete;
+    GtkScreenHost& operator=(const GtkScreenHost&) = delete;
+
+    void registerSegue(const std::string& identifier, Builder builder);
+
+    void performSegueWithIdentifier(const std::string& identifier, const std::any& sender) override;
+    void dismissViewControllerAnimated(bool animated) override;
+    bool isPresenting() const { return presented_.widget != nullptr; }
+
+  private:
+    GtkOverlay* layer_;
+    Prepare prepare_;
+    std::map<std::string, Builder> builders_;
+    Presentation presented_;
+};
+
+}  // namespace zelk

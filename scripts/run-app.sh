@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Builds everything (scripts/setup.sh installs the Debian packages first), starts the demo shop on
+# 127.0.0.1:8088 (or on a free port when 8088 is taken) and runs the app against it.
+#
+# On a machine without a display the app runs under Xvfb instead: once its first page has loaded, a
+# screenshot is saved, its path printed, and everything ends.
+#
+# ZELK_SETTINGS_URL set beforehand points the app at another shop; no demo shop is started then.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${ZELK_BUILD_DIR:-$top/build}
+app=$build/app/zelk
+shop=$build/demoshop/zelk-demo-shop
+work=$build/run-app
+python=/usr/bin/python3  # Debian's, with pyatspi
+[ -x "$python" ] || python=python3
+
+# ---- inside Xvfb (the script runs itself there): wait for the first page, take the screenshot
+if [ "${1:-}" = "--screenshot" ]; then
+  "$app" >"$work/app-output.log" 2>&1 &
+  app_pid=$!
+  trap 'kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true' EXIT
+  # The first page has loaded when the shop has served a page and the progress overlay ("Loading") has
+  # been gone for a second.
+  tree() { "$python" "$top/tests/ui/zelkui.py" tree "$app_pid" 2>/dev/null || echo '[]'; }
+  page_served() { [ -n "${ZELK_RUN_APP_SHOP_LOG:-}" ] && grep -qv '^GET /appsettings.json ' "$ZELK_RUN_APP_SHOP_LOG"; }
+  deadline=$((SECONDS + 60))
+  quiet=0
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      echo "run-app: the app ended early; its output is in $work/app-output.log"
+      exit 1
+    fi
+    state=$(tree)
+    if grep -q '"Home"' <<<"$state" && ! grep -q '"Loading"' <<<"$state" &&
+      { page_served || [ -z "${ZELK_RUN_APP_SHOP_LOG:-}" ]; }; then
+      quiet=$((quiet + 1))
+      [ "$quiet" -ge 4 ] && break
+    else
+      quiet=0
+    fi
+    sleep 0.25
+  done
+  shot=$work/first-page.png
+  import -window root -crop 390x844+0+0 +repage "$shot"
+  echo "run-app: the app's window after its first page: $shot"
+  exit 0
+fi
+
+"$top/scripts/setup.sh" "$build"
+mkdir -p "$work"
+
+shop_pid=
+cleanup() { if [ -n "$shop_pid" ]; then kill "$shop_pid" 2>/dev/null || true; wait "$shop_pid" 2>/dev/null || true; fi; }
+trap cleanup EXIT
+
+if [ -z "${ZELK_SETTINGS_URL:-}" ]; then
+  : >"$work/shop-requests.log"
+  for port in 8088 0; do
+    "$shop" --port "$port" --log "$work/shop-requests.log" >"$work/shop-output.log" 2>&1 &
+    shop_pid=$!
+    url=
+    for _ in $(seq 1 100); do
+      url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/shop-output.log" | head -n 1 || true)
+      [ -n "$url" ] && break
+      kill -0 "$shop_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    [ -n "$url" ] && break
+    wait "$shop_pid" 2>/dev/null || true
+    shop_pid=
+  done
+  if [ -z "$url" ]; then
+    echo "run-app: the demo shop did not start:" >&2
+    cat "$work/shop-output.log" >&2
+    exit 1
+  fi
+  echo "run-app: demo shop at $url (requests logged to $work/shop-requests.log)"
+  export ZELK_SETTINGS_URL=$url/appsettings.json
+  export ZELK_RUN_APP_SHOP_LOG=$work/shop-requests.log
+fi
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  "$app"
+else
+  echo "run-app: no display here, so the app runs under Xvfb until its first page has loaded"
+  # The private X server's and D-Bus session's chatter goes to a file; the outcome is printed.
+  "$top/scripts/with-display.sh" bash "$top/scripts/run-app.sh" --screenshot 2>"$work/display-output.log"
+fi

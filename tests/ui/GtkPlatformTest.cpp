@@ -1,0 +1,379 @@
+// The GTK and WebKit side of the platform layer against the real toolkit (under scripts/with-display.sh):
+// the web view's load reports and script results, the cookie sync with WebKit's cookie manager, and the
+// conversions the window relies on.
+
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/GtkTableView.h"
+#include "platform/gtk/GtkWebView.h"
+#include "platform/gtk/WebKitCookieSync.h"
+#include "platform/gtk/WebKitEnvironment.h"
+#include "platform/soup/FileCookieStorage.h"
+
+namespace zelk {
+namespace {
+
+// Runs the main loop until done() or the time-out; false on the time-out.
+bool runUntil(const std::function<bool()>& done,
+              std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(1000);
+    }
+    return true;
+}
+
+void runFor(std::chrono::milliseconds duration) {
+    runUntil([] { return false; }, duration);
+}
+
+class RecordingDelegate : public WebViewDelegate {
+  public:
+    void webViewDidStartLoad(WebView&) override { reports.push_back("start"); }
+    void webViewDidFinishLoad(WebView&) override { reports.push_back("finish"); }
+    void webViewDidFailLoadWithError(WebView&, const WebViewError& error) override {
+        reports.push_back("fail");
+        errors.push_back(error.description);
+    }
+    std::vector<std::string> reports;
+    std::vector<std::string> errors;
+};
+
+// A web view whose load reports are recorded, and WebKit's reports sent to it by hand.
+struct ReportedView {
+    ReportedView()
+        : session(webkit_network_session_new_ephemeral()),
+          view(std::make_unique<GtkWebView>(
+              WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, nullptr)))) {
+        view->setDelegate(&delegate);
+    }
+    ~ReportedView() {
+        view.reset();
+        g_object_unref(session);
+    }
+    void loadChanged(WebKitLoadEvent event) {
+        g_signal_emit_by_name(view->webKitWebView(), "load-changed", event);
+    }
+    gboolean loadFailed(int code) {
+        GError* error = g_error_new_literal(WEBKIT_NETWORK_ERROR, code, "Could not connect");
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(view->webKitWebView(), "load-failed", WEBKIT_LOAD_STARTED,
+                              "http://shop.example/", error, &handled);
+        g_error_free(error);
+        return handled;
+    }
+
+    WebKitNetworkSession* session;
+    std::unique_ptr<GtkWebView> view;
+    RecordingDelegate delegate;
+};
+
+// WebKit's reports, as it sends them, and what the screen hears: one end per start, and a load replaced by a
+// newer one overlapping it rather than ending before the newer one starts.
+TEST(WebViewReports, EveryStartGetsExactlyOneEndReport) {
+    struct Case {
+        const char* name;
+        std::function<void(ReportedView&)> webKit;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a load that finishes",
+         [](ReportedView& v) {
+             v.loadChanged(WEBKIT_LOAD_STARTED);
+             v.loadChanged(WEBKIT_LOAD_COMMITTED);
+             v.loadChanged(WEBKIT_LOAD_FINISHED);
+         },
+         {"start", "finish"}},
+        {"a failed load, whose FINISHED follows its failure",
+         [](ReportedView& v) {
+             v.loadChanged(WEBKIT_LOAD_STARTED);
+             EXPECT_TRUE(v.loadFailed(WEBKIT_NETWORK_ERROR_TRANSPORT)) << "WebKit's error page not kept off";
+             v.loadChanged(WEBKIT_LOAD_FINISHED);
+         },
+         {"start", "fail"}},
+        {"a load replaced by a newer one",
+         [](ReportedView& v) {
+             v.loadChanged(WEBKIT_LOAD_STARTED);
+             v.loadFailed(WEBKIT_NETWORK_ERROR_CANCELLED);
+             v.loadChanged(WEBKIT_LOAD_FINISHED);
+             v.loadChanged(WEBKIT_LOAD_STARTED);
+             v.loadChanged(WEBKIT_LOAD_FINISHED);
+         },
+         {"start", "start", "fail", "finish"}},
+        {"a FINISHED without a start", [](ReportedView& v) { v.loadChanged(WEBKIT_LOAD_FINISHED); }, {}},
+    };
+    for (const Case& c : cases) {
+        ReportedView view;
+        c.webKit(view);
+        EXPECT_EQ(view.delegate.reports, c.expected) << c.name;
+    }
+}
+
+TEST(WebViewReports, CancelledLoadThatNothingReplacesStillEnds) {
+    ReportedView v;
+    v.loadChanged(WEBKIT_LOAD_STARTED);
+    v.loadFailed(WEBKIT_NETWORK_ERROR_CANCELLED);
+    v.loadChanged(WEBKIT_LOAD_FINISHED);
+    EXPECT_EQ(v.delegate.reports, (std::vector<std::string>{"start"}));
+    ASSERT_TRUE(runUntil([&] { return v.delegate.reports.size() == 2; }, std::chrono::seconds(3)));
+    EXPECT_EQ(v.delegate.reports.back(), "fail");
+    EXPECT_NE(v.delegate.errors.front().find("http://shop.example/"), std::string::npos)
+        << v.delegate.errors.front();
+}
+
+TEST(WebViewScripts, ResultsAreStringsAndNumbersOnly) {
+    ReportedView v;
+    GtkWebView* view_ = v.view.get();
+    RecordingDelegate& delegate_ = v.delegate;
+    webkit_web_view_load_html(
+        view_->webKitWebView(),
+        "<script>var $ = {isReady: true, cookie: function (n) { return n === 'basketCount' ? "
+        "'3' : undefined; }};</script>",
+        "http://shop.example/");
+    ASSERT_TRUE(runUntil([&] { return delegate_.reports == std::vector<std::string>{"start", "finish"}; }));
+
+    struct Case {
+        const char* script;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"$ && $.isReady && $.cookie('basketCount');", "3"},
+        {"$ && $.isReady && $.cookie('missing');", std::nullopt},  // undefined
+        {"12 * 2", "24"},
+        {"'12 items'", "12 items"},
+        {"''", std::nullopt},
+        {"null", std::nullopt},
+        {"false", std::nullopt},
+        {"notDefinedAnywhere.cookie('x')", std::nullopt},  // a ReferenceError
+        {"({count: 3})", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        bool answered = false;
+        std::optional<std::string> result = "not answered";
+        view_->evaluateJavaScript(c.script, [&](const std::optional<std::string>& value) {
+            answered = true;
+            result = value;
+        });
+        ASSERT_TRUE(runUntil([&] { return answered; })) << c.script;
+        EXPECT_EQ(result, c.expected) << c.script;
+    }
+}
+
+class CookieSyncTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char* folder = g_dir_make_tmp("zelk-cookie-sync-XXXXXX", nullptr);
+        folder_ = folder;
+        g_free(folder);
+        storage_ = std::make_unique<FileCookieStorage>(folder_ + "/cookies.json");
+        session_ = webkit_network_session_new_ephemeral();
+        manager_ = webkit_network_session_get_cookie_manager(session_);
+        webkit_cookie_manager_set_accept_policy(manager_, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
+        observer_ = storage_->addChangeObserver([this](const HttpCookie& cookie, bool removed) {
+            changes.push_back((removed ? "-" : "+") + cookie.name + "=" + cookie.value);
+        });
+    }
+    void TearDown() override {
+        sync_.reset();
+        view_.reset();
+        storage_->removeChangeObserver(observer_);
+        storage_.reset();
+        g_object_unref(session_);
+        std::remove((folder_ + "/cookies.json").c_str());
+        g_rmdir(folder_.c_str());
+    }
+
+    void startSync() {
+        sync_ = std::make_unique<WebKitCookieSync>(manager_, *storage_);
+        bool ready = false;
+        sync_->start([&] { ready = true; });
+        ASSERT_TRUE(runUntil([&] { return ready; }));
+    }
+
+    std::vector<std::string> webKitCookies() {
+        std::vector<std::string> names;
+        bool done = false;
+        webkit_cookie_manager_get_all_cookies(
+            manager_, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<std::pair<std::vector<std::string>*, bool*>> self(
+                    static_cast<std::pair<std::vector<std::string>*, bool*>*>(data));
+                GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source),
+                                                                           result, nullptr);
+                for (GList* item = list; item; item = item->next) {
+                    auto* cookie = static_cast<SoupCookie*>(item->data);
+                    self->first->push_back(std::string(soup_cookie_get_name(cookie)) + "=" +
+                                           soup_cookie_get_value(cookie));
+                }
+                g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+                *self->second = true;
+            },
+            new std::pair<std::vector<std::string>*, bool*>(&names, &done));
+        runUntil([&] { return done; });
+        return names;
+    }
+
+    std::optional<std::string> stored(const std::string& name) const {
+        for (const HttpCookie& cookie : storage_->cookies()) {
+            if (cookie.name == name) {
+                return cookie.value;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::string folder_;
+    std::unique_ptr<FileCookieStorage> storage_;
+    WebKitNetworkSession* session_ = nullptr;
+    WebKitCookieManager* manager_ = nullptr;
+    std::unique_ptr<WebKitCookieSync> sync_;
+    std::unique_ptr<GtkWebView> view_;
+    CookieStorage::ObserverId observer_ = 0;
+    std::vector<std::string> changes;
+};
+
+TEST_F(CookieSyncTest, StoredCookiesReachWebKitBeforeTheFirstPage) {
+    HttpCookie locale{"currentLocale", "sv-SE", "shop.example", "/", 4102444800, false, false};
+    storage_->setCookie(locale);
+    changes.clear();
+    startSync();
+    EXPECT_EQ(webKitCookies(), (std::vector<std::string>{"currentLocale=sv-SE"}));
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(changes.empty()) << "copying the storage to WebKit came back: " << changes.front();
+}
+
+TEST_F(CookieSyncTest, PageCookiesReachTheStorageOnceAndStorageCookiesReachThePage) {
+    startSync();
+    view_ = std::make_unique<GtkWebView>(
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_, nullptr)));
+    RecordingDelegate delegate;
+    view_->setDelegate(&delegate);
+    webkit_web_view_load_html(view_->webKitWebView(), "<p>shop</p>", "http://shop.example/");
+    ASSERT_TRUE(runUntil([&] { return delegate.reports.size() == 2; }));
+
+    // A page writes its basket count, as the shop's "Add to basket" does, twice.
+    for (const char* value : {"1", "2"}) {
+        bool done = false;
+        view_->evaluateJavaScript(std::string("document.cookie = 'basketCount=") + value +
+                                      "; expires=Fri, 01 Jan 2100 00:00:00 GMT; path=/'; 1",
+                                  [&](const std::optional<std::string>&) { done = true; });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        ASSERT_TRUE(runUntil([&] { return stored("basketCount") == value; }, std::chrono::seconds(2)))
+            << "the page's basketCount=" << value << " did not reach the storage";
+    }
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(changes, (std::vector<std::string>{"+basketCount=1", "+basketCount=2"}));
+
+    // A cookie from an HTTP response lands in the storage and reaches the page; then it is deleted.
+    changes.clear();
+    HttpCookie session{"sessionId", "abc", "shop.example", "/", std::nullopt, false, false};
+    storage_->setCookie(session);
+    std::optional<std::string> seen;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            bool done = false;
+            view_->evaluateJavaScript("document.cookie", [&](const std::optional<std::string>& value) {
+                seen = value;
+                done = true;
+            });
+            runUntil([&] { return done; });
+            return seen && seen->find("sessionId=abc") != std::string::npos;
+        },
+        std::chrono::seconds(3)))
+        << "the page sees " << seen.value_or("nothing");
+    storage_->deleteCookie(session);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const std::vector<std::string> names = webKitCookies();
+            return std::find(names.begin(), names.end(), "sessionId=abc") == names.end();
+        },
+        std::chrono::seconds(3)));
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(changes, (std::vector<std::string>{"+sessionId=abc", "-sessionId=abc"}))
+        << "a change copied to WebKit came back to the storage";
+    EXPECT_EQ(stored("basketCount"), "2");
+}
+
+TEST(WebKitHeaderBytes, TheWireCarriesTheWantedBytes) {
+    struct Case {
+        std::string wire;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"Zelk App, Mozilla/5.0 Zelk 2.0", "Zelk App, Mozilla/5.0 Zelk 2.0"},
+        {"Z\xC3\xA5lk 2.0", "Z\xE5lk 2.0"},  // the UTF-8 bytes of "å" on the wire: WebKit sends U+00E5 so
+        {"\xC3\xA5\xC3\xA4\xC3\xB6", "\xE5\xE4\xF6"},
+        {"Z\xE2\x82\xACk", "Z\xE2\x82\xACk"},  // a character past U+00FF cannot be sent byte for byte
+        {"Z\xE5lk", "Z\xE5lk"},                // no UTF-8: passed as it is
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WebKitEnvironment::extensionHeaderBytes(c.wire), c.expected) << c.wire;
+    }
+}
+
+// The highlight's UTF-16 range becomes byte offsets of the UTF-8 title, also past non-ASCII letters and
+// characters outside the Basic Multilingual Plane.
+TEST(TableCellAttributes, HighlightCoversTheMatchedCharacters) {
+    struct Case {
+        std::string text;
+        std::size_t start, length;
+        std::string highlighted;
+    };
+    const std::vector<Case> cases = {
+        {"Claw Hammer", 5, 3, "Ham"},
+        {"Slägga och hammare", 11, 3, "ham"},
+        {"\xF0\x9F\x94\xA8 Hammer", 3, 3, "Ham"},  // the hammer emoji is two UTF-16 units, four bytes
+        {"Short", 3, 10, "rt"},                    // clamped to the end
+    };
+    for (const Case& c : cases) {
+        TableViewCell cell;
+        cell.text = c.text;
+        cell.textFontSize = 14;
+        cell.textHighlight = TextHighlight{c.start, c.length, Color{0, 0.6, 0.96, 1}};
+        PangoAttrList* attributes = GtkTableView::titleAttributes(cell);
+        std::string highlighted;
+        bool sized = false;
+        GSList* all = pango_attr_list_get_attributes(attributes);
+        for (GSList* item = all; item; item = item->next) {
+            auto* attribute = static_cast<PangoAttribute*>(item->data);
+            if (attribute->klass->type == PANGO_ATTR_FOREGROUND) {
+                highlighted =
+                    c.text.substr(attribute->start_index, attribute->end_index - attribute->start_index);
+                auto* colour = reinterpret_cast<PangoAttrColor*>(attribute);
+                EXPECT_EQ(colour->color.red, 0) << c.text;
+                EXPECT_NEAR(colour->color.green, 0.6 * 65535, 1) << c.text;
+            } else if (attribute->klass->type == PANGO_ATTR_ABSOLUTE_SIZE) {
+                sized = reinterpret_cast<PangoAttrSize*>(attribute)->size == 14 * PANGO_SCALE;
+            }
+        }
+        g_slist_free_full(all, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
+        pango_attr_list_unref(attributes);
+        EXPECT_EQ(highlighted, c.highlighted) << c.text;
+        EXPECT_TRUE(sized) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace zelk
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    gtk_init();
+    return RUN_ALL_TESTS();
+}
