@@ -63,6 +63,22 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
 
 std::string orNone(const std::optional<std::string>& text) { return text ? *text : "(none)"; }
 
+// One decimal number in degrees, "." as decimal point whatever the process locale, nothing after it.
+bool parseDegrees(const std::string& text, double& degrees) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    degrees = g_ascii_strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size();
+}
+
+bool parseCoordinatePair(const std::string& text, double& latitude, double& longitude) {
+    const auto comma = text.find(',');
+    return comma != std::string::npos && parseDegrees(text.substr(0, comma), latitude) &&
+           parseDegrees(text.substr(comma + 1), longitude);
+}
+
 }  // namespace
 
 ZelkCheck::ZelkCheck(const JsonReader& reader, HttpClient* http, std::string systemVersion)
@@ -546,22 +562,9 @@ int ZelkCheck::runCommand(const std::string& command, const std::string& source,
         return report.usable ? kUsable : kNothingUsable;
     }
     double latitude = 0, longitude = 0;
-    if (command == "nearest") {
-        const std::string at = *value("at");
-        const auto comma = at.find(',');
-        char* end = nullptr;
-        if (comma != std::string::npos) {
-            latitude = g_ascii_strtod(at.substr(0, comma).c_str(), &end);
-            const bool latitudeRead = end && *end == '\0' && comma > 0;
-            longitude = g_ascii_strtod(at.substr(comma + 1).c_str(), &end);
-            if (!latitudeRead || !end || *end != '\0' || comma + 1 == at.size()) {
-                end = nullptr;
-            }
-        }
-        if (comma == std::string::npos || end == nullptr) {
-            err << "--at needs LAT,LON in degrees, for example 59.33,18.06\n" << usage();
-            return kUsageError;
-        }
+    if (command == "nearest" && !parseCoordinatePair(*value("at"), latitude, longitude)) {
+        err << "--at needs LAT,LON in degrees, for example 59.33,18.06\n" << usage();
+        return kUsageError;
     }
     std::string error;
     auto bytes = load(source, error);
