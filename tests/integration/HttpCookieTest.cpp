@@ -106,17 +106,19 @@ TEST_F(HttpCookieTest, OrderIsCreationOrderAndReplacingKeepsThePlaceWhileObserve
 TEST_F(HttpCookieTest, CookiesWithAnExpirySurviveARestartInOrderAndSessionCookiesDoNot) {
     const std::string path = FileCookieStorage::defaultPath();
     EXPECT_EQ(path, dataHome.folder() + "/zelk/cookies.json");
+    // One expiry for all, so that a second boundary passing mid-test cannot make them differ.
+    const auto expiry = inAnHour();
     {
         FileCookieStorage storage;
-        storage.setCookie(cookie("first", "1", "shop.example", "/", inAnHour()));
+        storage.setCookie(cookie("first", "1", "shop.example", "/", expiry));
         storage.setCookie(cookie("session", "2", "shop.example"));
-        HttpCookie flagged = cookie("second", "3", ".example.com", "/account", inAnHour());
+        HttpCookie flagged = cookie("second", "3", ".example.com", "/account", expiry);
         flagged.secure = true;
         flagged.httpOnly = true;
         storage.setCookie(flagged);
-        storage.setCookie(cookie("gone", "4", "shop.example", "/", inAnHour()));
+        storage.setCookie(cookie("gone", "4", "shop.example", "/", expiry));
         storage.deleteCookie(cookie("gone", "", "shop.example"));
-        storage.setCookie(cookie("first", "10", "shop.example", "/", inAnHour()));
+        storage.setCookie(cookie("first", "10", "shop.example", "/", expiry));
     }
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
