@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/StandardUserAgent.h"
-#include "platform/soup/GObjectPtr.h"
+#include "platform/glib/GObjectPtr.h"
 #include "platform/soup/ResponseBodyDecoder.h"
 #include "platform/soup/SoupCookies.h"
 

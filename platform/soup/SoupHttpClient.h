@@ -16,7 +16,7 @@
 #include "platform/HttpClient.h"
 #include "platform/NetworkActivity.h"
 #include "platform/SystemInfo.h"
-#include "platform/soup/GObjectPtr.h"
+#include "platform/glib/GObjectPtr.h"
 
 namespace zelk {
 
