@@ -32,6 +32,10 @@ void GtkScreenHost::performSegueWithIdentifier(const std::string& identifier, co
     presented_ = std::move(presentation);
     gtk_overlay_set_child(layer_, presented_.widget);
     gtk_widget_set_visible(GTK_WIDGET(layer_), TRUE);
+    if (presented_.didShow) {
+        auto didShow = presented_.didShow;
+        didShow();
+    }
 }
 
 void GtkScreenHost::dismissViewControllerAnimated(bool) {

@@ -25,6 +25,8 @@ class GtkScreenHost : public ScreenHost {
         ViewController* destination = nullptr;
         GtkWidget* widget = nullptr;
         std::shared_ptr<void> owner;
+        // Runs once the destination is shown, after prepareForSegue (a screen loads its views then).
+        std::function<void()> didShow;
     };
     using Builder = std::function<Presentation()>;
     using Prepare = std::function<void(const StoryboardSegue& segue, const std::any& sender)>;

@@ -1,0 +1,111 @@
+#include "platform/gtk/GtkNavigationContainer.h"
+
+#include <algorithm>
+
+namespace zelk {
+
+GtkNavigationContainer::GtkNavigationContainer(GtkStack* stack, ScreenHost& presenter)
+    : stack_(GTK_STACK(g_object_ref(stack))), presenter_(presenter) {
+    transitionHandler_ = g_signal_connect(stack_, "notify::transition-running",
+                                          G_CALLBACK(&GtkNavigationContainer::onTransitionRunning), this);
+}
+
+GtkNavigationContainer::~GtkNavigationContainer() {
+    g_signal_handler_disconnect(stack_, transitionHandler_);
+    // The pushed screens go before the stack that shows them.
+    while (pages_.size() > 1) {
+        gtk_stack_remove(stack_, pages_.back().widget);
+        pages_.pop_back();
+    }
+    dropLeavingPages();
+    g_object_unref(stack_);
+}
+
+void GtkNavigationContainer::setRoot(ViewController& screen, GtkWidget* page) {
+    pages_.clear();
+    pages_.push_back(Page{&screen, page, nullptr, nullptr});
+    gtk_stack_set_visible_child(stack_, page);
+}
+
+void GtkNavigationContainer::registerSegue(const std::string& identifier, Builder builder) {
+    builders_[identifier] = std::move(builder);
+}
+
+ViewController* GtkNavigationContainer::topViewController() const {
+    return pages_.empty() ? nullptr : pages_.back().screen;
+}
+
+void GtkNavigationContainer::pushViewControllerAnimated(ViewController& screen, bool animated) {
+    auto found =
+        std::find_if(pending_.begin(), pending_.end(), [&](const Page& p) { return p.screen == &screen; });
+    // Only a screen this container built has a page to show.
+    if (found == pending_.end()) {
+        return;
+    }
+    Page page = std::move(*found);
+    pending_.erase(found);
+    dropLeavingPages();
+    gtk_stack_add_child(stack_, page.widget);
+    gtk_stack_set_transition_type(
+        stack_, animated ? GTK_STACK_TRANSITION_TYPE_SLIDE_LEFT : GTK_STACK_TRANSITION_TYPE_NONE);
+    gtk_stack_set_visible_child(stack_, page.widget);
+    pages_.push_back(std::move(page));
+}
+
+void GtkNavigationContainer::popViewControllerAnimated(bool animated) {
+    if (pages_.size() < 2) {
+        return;
+    }
+    Page top = std::move(pages_.back());
+    pages_.pop_back();
+    gtk_stack_set_transition_type(
+        stack_, animated ? GTK_STACK_TRANSITION_TYPE_SLIDE_RIGHT : GTK_STACK_TRANSITION_TYPE_NONE);
+    gtk_stack_set_visible_child(stack_, pages_.back().widget);
+    // Without a transition to wait for, the hidden page goes at the next push or with the container.
+    leaving_.push_back(std::move(top));
+}
+
+void GtkNavigationContainer::onTransitionRunning(GObject*, GParamSpec*, gpointer data) {
+    auto* self = static_cast<GtkNavigationContainer*>(data);
+    if (!gtk_stack_get_transition_running(self->stack_)) {
+        self->dropLeavingPages();
+    }
+}
+
+void GtkNavigationContainer::dropLeavingPages() {
+    std::vector<Page> leaving = std::move(leaving_);
+    leaving_.clear();
+    for (const Page& page : leaving) {
+        if (gtk_widget_get_parent(page.widget) == GTK_WIDGET(stack_)) {
+            gtk_stack_remove(stack_, page.widget);
+        }
+    }
+}
+
+void GtkNavigationContainer::performSegueWithIdentifier(const std::string& identifier,
+                                                        const std::any& sender) {
+    auto builder = builders_.find(identifier);
+    if (builder == builders_.end()) {
+        return;
+    }
+    Page page = builder->second();
+    if (page.screen == nullptr || page.widget == nullptr) {
+        return;
+    }
+    ViewController* screen = page.screen;
+    std::function<void()> didLoad = page.didLoad;
+    if (prepare_) {
+        prepare_(StoryboardSegue{identifier, nullptr, screen}, sender);
+    }
+    pending_.push_back(std::move(page));
+    pushViewControllerAnimated(*screen, true);
+    if (didLoad) {
+        didLoad();
+    }
+}
+
+void GtkNavigationContainer::dismissViewControllerAnimated(bool animated) {
+    presenter_.dismissViewControllerAnimated(animated);
+}
+
+}  // namespace zelk

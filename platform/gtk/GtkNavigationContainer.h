@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ViewController.h"
+
+namespace zelk {
+
+// A NavigationContainer on a GtkStack: each screen is a page, the top screen the visible one, with a
+// sliding transition. It also runs the transitions of the screens on it: a transition's builder makes the
+// new screen and its page, the starting screen's prepareForSegue sees it, it is pushed, and then its views
+// are loaded. Dismissal is passed to the host that presents the container.
+class GtkNavigationContainer : public NavigationContainer, public ScreenHost {
+  public:
+    // A screen and its page; owner keeps the screen and its views alive while the page is on the stack;
+    // didLoad runs once the page is shown.
+    struct Page {
+        ViewController* screen = nullptr;
+        GtkWidget* widget = nullptr;
+        std::shared_ptr<void> owner;
+        std::function<void()> didLoad;
+    };
+    using Builder = std::function<Page()>;
+    using Prepare = std::function<void(const StoryboardSegue& segue, const std::any& sender)>;
+
+    GtkNavigationContainer(GtkStack* stack, ScreenHost& presenter);
+    ~GtkNavigationContainer() override;
+    GtkNavigationContainer(const GtkNavigationContainer&) = delete;
+    GtkNavigationContainer& operator=(const GtkNavigationContainer&) = delete;
+
+    GtkWidget* widget() const { return GTK_WIDGET(stack_); }
+
+    // The first screen: its page is already in the stack (from the layout).
+    void setRoot(ViewController& screen, GtkWidget* page);
+    void registerSegue(const std::string& identifier, Builder builder);
+    // Which screen's prepareForSegue sees a transition (the screen that starts them).
+    void setPrepare(Prepare prepare) { prepare_ = std::move(prepare); }
+
+    ViewController* topViewController() const override;
+    void pushViewControllerAnimated(ViewController& screen, bool animated) override;
+    void popViewControllerAnimated(bool animated) override;
+
+    void performSegueWithIdentifier(const std::string& identifier, const std::any& sender) override;
+    void dismissViewControllerAnimated(bool animated) override;
+
+  private:
+    static void onTransitionRunning(GObject* stack, GParamSpec*, gpointer data);
+    void dropLeavingPages();
+
+    GtkStack* stack_;
+    ScreenHost& presenter_;
+    Prepare prepare_;
+    std::map<std::string, Builder> builders_;
+    std::vector<Page> pages_;
+    // A page being pushed: set between its build and its push.
+    std::vector<Page> pending_;
+    // Popped pages, kept until the transition away from them has ended (a popped screen's back button is
+    // still running its click when it is popped).
+    std::vector<Page> leaving_;
+    gulong transitionHandler_ = 0;
+};
+
+}  // namespace zelk

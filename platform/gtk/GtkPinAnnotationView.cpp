@@ -1,0 +1,189 @@
+#include "platform/gtk/GtkPinAnnotationView.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr const char* kPinResource = "/com/zelk/Zelk/icons/pin.svg";
+constexpr int kPinWidth = 28;
+constexpr int kPinHeight = 40;
+
+GtkWidget* newMarker() {
+    // A button to assistive technologies: it is what a user picks to see a store. The marker layer's own
+    // click handling selects it, which opens the callout.
+    GtkWidget* marker =
+        GTK_WIDGET(g_object_new(SHUMATE_TYPE_MARKER, "accessible-role", GTK_ACCESSIBLE_ROLE_BUTTON, nullptr));
+    GtkWidget* picture = gtk_image_new_from_resource(kPinResource);
+    gtk_image_set_pixel_size(GTK_IMAGE(picture), kPinHeight);
+    gtk_widget_set_size_request(picture, kPinWidth, kPinHeight);
+    // The marker layer centres a marker on its location; an empty lower half puts the tip there.
+    gtk_widget_set_margin_bottom(picture, kPinHeight);
+    gtk_widget_add_css_class(marker, "map-pin");
+    shumate_marker_set_child(SHUMATE_MARKER(marker), picture);
+    return marker;
+}
+
+}  // namespace
+
+GtkPinAnnotationView::GtkPinAnnotationView(std::shared_ptr<MapAnnotation> annotation,
+                                           std::string reuseIdentifier)
+    : GtkViewBase<PinAnnotationView>(newMarker()), reuseIdentifier_(std::move(reuseIdentifier)) {
+    // Enter or Space on a focused pin, and a screen reader's action on it, pick it as a click does.
+    GSimpleActionGroup* actions = g_simple_action_group_new();
+    GSimpleAction* pick = g_simple_action_new("activate", nullptr);
+    g_signal_connect(pick, "activate", G_CALLBACK(&GtkPinAnnotationView::onActivate), this);
+    g_action_map_add_action(G_ACTION_MAP(actions), G_ACTION(pick));
+    g_object_unref(pick);
+    gtk_widget_insert_action_group(widget(), "pin", G_ACTION_GROUP(actions));
+    g_object_unref(actions);
+    GtkEventController* keys = gtk_shortcut_controller_new();
+    for (guint key : {GDK_KEY_Return, GDK_KEY_KP_Enter, GDK_KEY_space}) {
+        gtk_shortcut_controller_add_shortcut(
+            GTK_SHORTCUT_CONTROLLER(keys),
+            gtk_shortcut_new(gtk_keyval_trigger_new(key, static_cast<GdkModifierType>(0)),
+                             gtk_named_action_new("pin.activate")));
+    }
+    gtk_widget_add_controller(widget(), keys);
+    gtk_widget_set_focusable(widget(), TRUE);
+    setAnnotation(std::move(annotation));
+}
+
+void GtkPinAnnotationView::onActivate(GSimpleAction*, GVariant*, gpointer data) {
+    auto* self = static_cast<GtkPinAnnotationView*>(data);
+    if (self->activate_) {
+        auto handler = self->activate_;
+        handler();
+    }
+}
+
+GtkPinAnnotationView::~GtkPinAnnotationView() {
+    // The action group outlives nothing of this view.
+    gtk_widget_insert_action_group(widget(), "pin", nullptr);
+    if (popover_ != nullptr) {
+        g_signal_handlers_disconnect_by_data(popover_, this);
+        gtk_widget_unparent(popover_);
+    }
+}
+
+void GtkPinAnnotationView::setAnnotation(std::shared_ptr<MapAnnotation> annotation) {
+    annotation_ = std::move(annotation);
+    const std::optional<std::string> title = annotation_ ? annotation_->title() : std::nullopt;
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   title ? title->c_str() : "", -1);
+    gtk_widget_set_tooltip_text(widget(), title ? title->c_str() : nullptr);
+    if (annotation_) {
+        const Coordinate where = annotation_->coordinate();
+        shumate_location_set_location(SHUMATE_LOCATION(widget()), where.latitude, where.longitude);
+    }
+    fillCallout();
+}
+
+void GtkPinAnnotationView::setRightCalloutDetailDisclosureButton(std::function<void(const Button&)> action) {
+    detailAction_ = std::move(action);
+    if (detailButton_) {
+        gtk_widget_set_visible(detailButton_->widget(), static_cast<bool>(detailAction_));
+    }
+}
+
+bool GtkPinAnnotationView::showsCallout() const {
+    return canShowCallout_ && annotation_ && annotation_->title() && !annotation_->title()->empty();
+}
+
+void GtkPinAnnotationView::buildCallout() {
+    if (popover_ != nullptr) {
+        return;
+    }
+    popover_ = gtk_popover_new();
+    gtk_widget_add_css_class(popover_, "callout");
+    // Without a compositor the popover's see-through shadow and arrow margins come out black: there it is a
+    // plain box.
+    if (!gdk_display_is_composited(gtk_widget_get_display(widget()))) {
+        gtk_popover_set_has_arrow(GTK_POPOVER(popover_), FALSE);
+        gtk_widget_add_css_class(popover_, "opaque");
+    }
+    gtk_popover_set_position(GTK_POPOVER(popover_), GTK_POS_TOP);
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+    GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
+    titleLabel_ = gtk_label_new(nullptr);
+    gtk_label_set_xalign(GTK_LABEL(titleLabel_), 0);
+    gtk_label_set_wrap(GTK_LABEL(titleLabel_), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(titleLabel_), 28);
+    gtk_widget_add_css_class(titleLabel_, "callout-title");
+    subtitleLabel_ = gtk_label_new(nullptr);
+    gtk_label_set_xalign(GTK_LABEL(subtitleLabel_), 0);
+    gtk_label_set_wrap(GTK_LABEL(subtitleLabel_), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(subtitleLabel_), 28);
+    gtk_widget_add_css_class(subtitleLabel_, "callout-subtitle");
+    gtk_box_append(GTK_BOX(texts), titleLabel_);
+    gtk_box_append(GTK_BOX(texts), subtitleLabel_);
+    gtk_box_append(GTK_BOX(row), texts);
+
+    GtkWidget* detail = gtk_button_new_from_icon_name("go-next-symbolic");
+    gtk_widget_set_valign(detail, GTK_ALIGN_CENTER);
+    gtk_widget_add_css_class(detail, "callout-detail");
+    gtk_widget_add_css_class(detail, "circular");
+    gtk_box_append(GTK_BOX(row), detail);
+    detailButton_ = std::make_unique<GtkButtonView>(GTK_BUTTON(detail));
+    detailButton_->setClickHandler([this] {
+        if (detailAction_) {
+            auto action = detailAction_;
+            action(*detailButton_);
+        }
+        // The details cover the map; the callout is not left to reappear over the map when they close.
+        closeCallout();
+    });
+    gtk_widget_set_visible(detail, static_cast<bool>(detailAction_));
+
+    gtk_popover_set_child(GTK_POPOVER(popover_), row);
+    gtk_widget_set_parent(popover_, widget());
+    // The pin's tip is at the marker's centre: the callout points there, above the pin's head.
+    const GdkRectangle head{kPinWidth / 2, 0, 1, 1};
+    gtk_popover_set_pointing_to(GTK_POPOVER(popover_), &head);
+    g_signal_connect(popover_, "closed", G_CALLBACK(&GtkPinAnnotationView::onPopoverClosed), this);
+    fillCallout();
+}
+
+void GtkPinAnnotationView::fillCallout() {
+    if (popover_ == nullptr) {
+        return;
+    }
+    const std::optional<std::string> title = annotation_ ? annotation_->title() : std::nullopt;
+    const std::optional<std::string> subtitle = annotation_ ? annotation_->subtitle() : std::nullopt;
+    gtk_label_set_text(GTK_LABEL(titleLabel_), title ? title->c_str() : "");
+    gtk_label_set_text(GTK_LABEL(subtitleLabel_), subtitle ? subtitle->c_str() : "");
+    gtk_widget_set_visible(subtitleLabel_, subtitle && !subtitle->empty());
+    const std::string name = "Details of " + title.value_or("the store");
+    gtk_accessible_update_property(GTK_ACCESSIBLE(detailButton_->widget()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   name.c_str(), -1);
+    gtk_widget_set_tooltip_text(detailButton_->widget(), "Details");
+}
+
+void GtkPinAnnotationView::openCallout() {
+    // A popover needs a shown parent to point at; a pin off the screen keeps its selection only.
+    if (!showsCallout() || !gtk_widget_get_mapped(widget())) {
+        return;
+    }
+    buildCallout();
+    gtk_popover_popup(GTK_POPOVER(popover_));
+}
+
+void GtkPinAnnotationView::closeCallout() {
+    if (calloutIsOpen()) {
+        gtk_popover_popdown(GTK_POPOVER(popover_));
+    }
+}
+
+bool GtkPinAnnotationView::calloutIsOpen() const {
+    return popover_ != nullptr && gtk_widget_get_visible(popover_);
+}
+
+void GtkPinAnnotationView::onPopoverClosed(GtkPopover*, gpointer data) {
+    auto* self = static_cast<GtkPinAnnotationView*>(data);
+    if (self->calloutClosed_) {
+        auto handler = self->calloutClosed_;
+        handler();
+    }
+}
+
+}  // namespace zelk

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <shumate/shumate.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/MapView.h"
+#include "platform/gtk/GtkButtonView.h"
+#include "platform/gtk/GtkViewBase.h"
+
+namespace zelk {
+
+// A PinAnnotationView on a ShumateMarker that carries the pin's picture, with its tip on the annotation's
+// coordinate. The callout is a popover on the marker with the annotation's title and subtitle and, when
+// asked for, a detail button; the map view opens and closes it as the marker is selected and unselected.
+// The pin's accessible name is its annotation's title.
+class GtkPinAnnotationView : public GtkViewBase<PinAnnotationView> {
+  public:
+    GtkPinAnnotationView(std::shared_ptr<MapAnnotation> annotation, std::string reuseIdentifier);
+    ~GtkPinAnnotationView() override;
+
+    const std::string& reuseIdentifier() const override { return reuseIdentifier_; }
+    std::shared_ptr<MapAnnotation> annotation() const override { return annotation_; }
+    void setAnnotation(std::shared_ptr<MapAnnotation> annotation) override;
+    void setAnimatesDrop(bool animatesDrop) override { animatesDrop_ = animatesDrop; }
+    void setCanShowCallout(bool canShowCallout) override { canShowCallout_ = canShowCallout; }
+    void setRightCalloutDetailDisclosureButton(std::function<void(const Button& sender)> action) override;
+
+    ShumateMarker* marker() const { return SHUMATE_MARKER(widget()); }
+    bool animatesDrop() const { return animatesDrop_; }
+    // Whether a selection opens a callout: asked for, and there is a title to show.
+    bool showsCallout() const;
+    void openCallout();
+    void closeCallout();
+    bool calloutIsOpen() const;
+    // Called when the callout closes by itself (a click elsewhere, Escape).
+    void setCalloutClosedHandler(std::function<void()> handler) { calloutClosed_ = std::move(handler); }
+    // Called when the pin is picked from the keyboard or by assistive technology rather than clicked
+    // (a click goes to the marker layer, which selects the marker itself).
+    void setActivateHandler(std::function<void()> handler) { activate_ = std::move(handler); }
+
+  private:
+    void buildCallout();
+    void fillCallout();
+    static void onPopoverClosed(GtkPopover* popover, gpointer data);
+    static void onActivate(GSimpleAction* action, GVariant* parameter, gpointer data);
+
+    std::shared_ptr<MapAnnotation> annotation_;
+    std::string reuseIdentifier_;
+    bool animatesDrop_ = false;
+    bool canShowCallout_ = false;
+    std::function<void(const Button&)> detailAction_;
+    std::function<void()> calloutClosed_;
+    std::function<void()> activate_;
+
+    GtkWidget* popover_ = nullptr;
+    GtkWidget* titleLabel_ = nullptr;
+    GtkWidget* subtitleLabel_ = nullptr;
+    std::unique_ptr<GtkButtonView> detailButton_;
+};
+
+}  // namespace zelk

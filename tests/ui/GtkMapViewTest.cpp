@@ -1,0 +1,250 @@
+// The map view on libshumate against the real toolkit: the zoom chosen for a region, the region shown, the
+// markers' selection and reuse, and the fixed position from the environment.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <shumate/shumate.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/gtk/GeoCluePositionSource.h"
+#include "platform/gtk/GtkMapView.h"
+#include "platform/gtk/GtkPinAnnotationView.h"
+#include "storelocator/ZelkStore.h"
+
+namespace zelk {
+namespace {
+
+bool spinUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(1000);
+    }
+    return true;
+}
+
+ShumateMapSource* osmSource(ShumateMapSourceRegistry* registry) {
+    return shumate_map_source_registry_get_by_id(registry, SHUMATE_MAP_SOURCE_OSM_MAPNIK);
+}
+
+// The region's extent in pixels at a zoom level.
+std::pair<double, double> pixelExtent(ShumateMapSource* source, const CoordinateRegion& region, double zoom) {
+    const double west = region.center.longitude - region.span.longitudeDelta / 2;
+    const double east = region.center.longitude + region.span.longitudeDelta / 2;
+    const double north = region.center.latitude + region.span.latitudeDelta / 2;
+    const double south = region.center.latitude - region.span.latitudeDelta / 2;
+    return {shumate_map_source_get_x(source, zoom, east) - shumate_map_source_get_x(source, zoom, west),
+            shumate_map_source_get_y(source, zoom, south) - shumate_map_source_get_y(source, zoom, north)};
+}
+
+TEST(MapZoom, TheRegionFitsAtTheChosenZoomAndNotMuchCloser) {
+    ShumateMapSourceRegistry* registry = shumate_map_source_registry_new_with_defaults();
+    ShumateMapSource* source = osmSource(registry);
+    ASSERT_NE(source, nullptr);
+    struct Case {
+        const char* what;
+        CoordinateRegion region;
+        double width, height;
+    };
+    const Case cases[] = {
+        {"a single store (smallest spans), portrait", {{59.27, 17.92}, {0.028, 0.028}}, 390, 700},
+        {"a store and the user far north, landscape", {{69.65, 18.96}, {0.125, 0.028}}, 800, 400},
+        {"stores across a country, limited by the width", {{62.0, 16.0}, {14.0, 20.0}}, 390, 700},
+        {"on the equator, limited by the height", {{0.0, 0.0}, {10.0, 1.0}}, 390, 300},
+    };
+    for (const Case& c : cases) {
+        const double zoom = GtkMapView::zoomLevelToFit(source, c.region, c.width, c.height);
+        const auto [width, height] = pixelExtent(source, c.region, zoom);
+        EXPECT_LE(width, c.width + 0.5) << c.what;
+        EXPECT_LE(height, c.height + 0.5) << c.what;
+        // Tight: one side fills the widget.
+        EXPECT_TRUE(std::fabs(width - c.width) < 0.5 || std::fabs(height - c.height) < 0.5)
+            << c.what << ": " << width << " x " << height << " at zoom " << zoom;
+    }
+    // Clamped to the source's levels: the whole world in a small widget, a point.
+    EXPECT_EQ(GtkMapView::zoomLevelToFit(source, {{0, 0}, {360, 360}}, 100, 100),
+              shumate_map_source_get_min_zoom_level(source));
+    EXPECT_EQ(GtkMapView::zoomLevelToFit(source, {{59.27, 17.92}, {0, 0}}, 390, 700),
+              shumate_map_source_get_max_zoom_level(source));
+    g_object_unref(registry);
+}
+
+TEST(FixedLocation, OnlyLatitudeCommaLongitudeInRange) {
+    const struct {
+        const char* text;
+        std::optional<Coordinate> expected;
+    } cases[] = {
+        {"59.27,17.92", Coordinate{59.27, 17.92}},
+        {"-33.9,151.2", Coordinate{-33.9, 151.2}},
+        {"59.27;17.92", std::nullopt},
+        {"59.27,", std::nullopt},
+        {"59.27,17.92,3", std::nullopt},
+        {"91,0", std::nullopt},
+        {"0,181", std::nullopt},
+        {"north,east", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GeoCluePositionSource::parseFixedLocation(c.text), c.expected) << c.text;
+    }
+    EXPECT_EQ(GeoCluePositionSource::parseFixedLocation(nullptr), std::nullopt);
+}
+
+class RecordingDelegate : public MapViewDelegate {
+  public:
+    std::unique_ptr<AnnotationView> mapViewViewForAnnotation(
+        MapView& mapView, const std::shared_ptr<MapAnnotation>& annotation) override {
+        if (auto reused = mapView.dequeueReusableAnnotationViewWithIdentifier("regularPin")) {
+            reused->setAnnotation(annotation);
+            reusedViews.push_back(reused.get());
+            return reused;
+        }
+        auto pin = mapView.makePinAnnotationView(annotation, "regularPin");
+        pin->setCanShowCallout(true);
+        pin->setRightCalloutDetailDisclosureButton(
+            [this, &mapView](const Button&) { selectedAtDetailPress = mapView.selectedAnnotations(); });
+        madePins.push_back(static_cast<GtkPinAnnotationView*>(pin.get()));
+        return pin;
+    }
+    void mapViewDidUpdateUserLocation(MapView&, const UserLocation& userLocation) override {
+        locations.push_back(userLocation.location());
+    }
+
+    std::vector<GtkPinAnnotationView*> madePins;
+    std::vector<AnnotationView*> reusedViews;
+    std::vector<std::shared_ptr<MapAnnotation>> selectedAtDetailPress;
+    std::vector<std::optional<Coordinate>> locations;
+};
+
+std::shared_ptr<ZelkStore> store(const char* title, Coordinate where) {
+    auto store = std::make_shared<ZelkStore>();
+    store->setTitle(title);
+    store->setSubtitle("Street 1");
+    store->setCoordinate(where);
+    return store;
+}
+
+class MapViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = GTK_WINDOW(gtk_window_new());
+        gtk_window_set_default_size(window, 390, 600);
+        auto* map = SHUMATE_SIMPLE_MAP(shumate_simple_map_new());
+        gtk_window_set_child(window, GTK_WIDGET(map));
+        mapView = std::make_unique<GtkMapView>(map, std::make_unique<GeoCluePositionSource>("com.zelk.Zelk"));
+        mapView->setDelegate(&delegate);
+    }
+    void TearDown() override {
+        mapView.reset();
+        gtk_window_destroy(window);
+        unsetenv("ZELK_LOCATION");
+    }
+    void showWindow() {
+        gtk_window_present(window);
+        ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_width(GTK_WIDGET(window)) > 0; }));
+        spinUntil([] { return false; }, std::chrono::milliseconds(200));
+    }
+    static ShumateMarkerLayer* layerOf(GtkPinAnnotationView& pin) {
+        return SHUMATE_MARKER_LAYER(gtk_widget_get_parent(GTK_WIDGET(pin.marker())));
+    }
+
+    GtkWindow* window = nullptr;
+    RecordingDelegate delegate;
+    std::unique_ptr<GtkMapView> mapView;
+};
+
+TEST_F(MapViewTest, SelectionOpensTheCalloutAndIsWhatTheDetailButtonSees) {
+    auto a = store("Zelk A", {59.27, 17.92});
+    auto b = store("Zelk B", {59.33, 18.06});
+    mapView->addAnnotations({a, b});
+    showWindow();
+    ASSERT_EQ(mapView->annotations(), (std::vector<std::shared_ptr<MapAnnotation>>{a, b}));
+    ASSERT_EQ(delegate.madePins.size(), 2u);
+    EXPECT_TRUE(mapView->selectedAnnotations().empty());
+
+    GtkPinAnnotationView& pinB = *delegate.madePins[1];
+    // Enter on the focused pin, or a screen reader's action on it, selects it as a click does.
+    ASSERT_TRUE(gtk_widget_activate_action(GTK_WIDGET(pinB.marker()), "pin.activate", nullptr));
+    EXPECT_TRUE(shumate_marker_is_selected(pinB.marker()));
+    EXPECT_EQ(mapView->selectedAnnotations(), (std::vector<std::shared_ptr<MapAnnotation>>{b}));
+    EXPECT_TRUE(pinB.calloutIsOpen());
+
+    // The callout's detail button: the selection is still there when its action runs.
+    GtkWidget* popover = nullptr;
+    for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(pinB.marker())); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_POPOVER(child)) {
+            popover = child;
+        }
+    }
+    ASSERT_NE(popover, nullptr);
+    GtkWidget* row = gtk_popover_get_child(GTK_POPOVER(popover));
+    GtkWidget* detail = gtk_widget_get_last_child(row);
+    ASSERT_TRUE(GTK_IS_BUTTON(detail));
+    g_signal_emit_by_name(detail, "clicked");
+    EXPECT_EQ(delegate.selectedAtDetailPress, (std::vector<std::shared_ptr<MapAnnotation>>{b}));
+    // The callout closes behind the details, and the selection with it.
+    EXPECT_FALSE(pinB.calloutIsOpen());
+    EXPECT_TRUE(mapView->selectedAnnotations().empty());
+}
+
+TEST_F(MapViewTest, RemovedPinsAreReusedForNewAnnotations) {
+    auto a = store("Zelk A", {59.27, 17.92});
+    mapView->addAnnotations({a});
+    GtkPinAnnotationView* pinA = delegate.madePins.at(0);
+    shumate_marker_layer_select_marker(layerOf(*pinA), pinA->marker());
+    mapView->removeAnnotations({a});
+    EXPECT_TRUE(mapView->annotations().empty());
+    EXPECT_TRUE(mapView->selectedAnnotations().empty());
+    EXPECT_EQ(gtk_widget_get_parent(GTK_WIDGET(pinA->marker())), nullptr);
+
+    auto c = store("Zelk C", {57.7, 11.97});
+    mapView->addAnnotations({c});
+    ASSERT_EQ(delegate.reusedViews.size(), 1u);
+    EXPECT_EQ(delegate.reusedViews[0], pinA);
+    EXPECT_EQ(pinA->annotation(), c);
+    EXPECT_DOUBLE_EQ(shumate_location_get_latitude(SHUMATE_LOCATION(pinA->marker())), 57.7);
+    EXPECT_NE(gtk_widget_get_parent(GTK_WIDGET(pinA->marker())), nullptr);
+}
+
+TEST_F(MapViewTest, ARegionSetBeforeLayoutIsShownOnceLaidOut) {
+    const CoordinateRegion wanted{{59.27, 17.92}, {0.125, 0.028}};
+    mapView->setRegionAnimated(wanted, false);
+    // Not laid out yet: the region waits, and is what the map reports meanwhile.
+    EXPECT_EQ(mapView->region(), wanted);
+    showWindow();
+    const CoordinateRegion shown = mapView->region();
+    EXPECT_NEAR(shown.center.latitude, wanted.center.latitude, 1e-6);
+    EXPECT_NEAR(shown.center.longitude, wanted.center.longitude, 1e-6);
+    // At least the wanted region, and no more than the widget's aspect ratio adds.
+    EXPECT_GE(shown.span.latitudeDelta, wanted.span.latitudeDelta * 0.999);
+    EXPECT_GE(shown.span.longitudeDelta, wanted.span.longitudeDelta * 0.999);
+    EXPECT_LT(shown.span.latitudeDelta, wanted.span.latitudeDelta * 1.01);
+}
+
+TEST_F(MapViewTest, TheFixedPositionIsReportedWhileShownAndNotAfter) {
+    setenv("ZELK_LOCATION", "59.27,17.92", 1);
+    mapView->setShowsUserLocation(true);
+    ASSERT_TRUE(spinUntil([&] { return !delegate.locations.empty(); }));
+    ASSERT_EQ(delegate.locations.size(), 1u);
+    EXPECT_EQ(delegate.locations[0], (Coordinate{59.27, 17.92}));
+
+    // Switched off before its report comes: nothing arrives.
+    mapView->setShowsUserLocation(false);
+    mapView->setShowsUserLocation(true);
+    mapView->setShowsUserLocation(false);
+    spinUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(delegate.locations.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zelk

@@ -1,0 +1,137 @@
+"""The store locator: "Find stores" downloads the store directory and shows every store as a pin, zoomed to
+the store closest to the user (the position comes from ZELK_LOCATION); a pin's callout leads to the store's
+details; back returns to the map; the map's own bar hands its press to the browser screen and closes the
+store locator."""
+
+import json
+import os
+import subprocess
+import sys
+
+import zelkui
+
+# A little south-east of the Kungens Kurva store, the closest of the demo stores.
+USER_POSITION = "59.27,17.92"
+STORE = "Zelk Stockholm Kungens Kurva"
+# What the demo directory gives for that store.
+ADDRESS = "Ekgårdsvägen 14\n141 75 Kungens Kurva"
+TELEPHONE = "08-555 401 20"
+DAYS = "Mon-Fri\nSat\nSun"
+HOURS = "7-20\n9-18\n10-17"
+HOLIDAY_FIRST_LINE = "Christmas Eve 24 Dec, Closed"
+
+
+def read_text(session, node):
+    """The whole text of a text view (its accessible text, which the tree listing does not give)."""
+    result = subprocess.run([sys.executable, os.path.abspath(__file__), "text", str(session.app.pid),
+                             json.dumps(node.path), node.role, node.name],
+                            capture_output=True, text=True, timeout=20)
+    if result.returncode != 0:
+        raise zelkui.UiTestFailure(f"could not read the text of {node}: {result.stderr.strip()[-300:]}")
+    return json.loads(result.stdout)
+
+
+def text_of(session, name):
+    return read_text(session, session.find(role="text", name=name, what=f"the text view {name!r}"))
+
+
+def press_in_store_locator(session, name):
+    """Presses the store locator's control of that name: it lies over the browser screen, whose bar has the
+    same names, and comes after it in the tree."""
+    def pressed():
+        nodes = session.find_all("push button", name)
+        return len(nodes) >= 2 and session._act(nodes[-1], "click")
+    zelkui.wait_until(f"to press the store locator's {name!r}", pressed)
+
+
+def test():
+    os.environ["ZELK_LOCATION"] = USER_POSITION
+    with zelkui.Session("store_locator") as session:
+        settings = session.settings()["en-GB"]
+        bar = settings["menu"][0]
+        session.wait_for_request("the start page", lambda r: r.target == "/en-GB")
+        session.wait_for_page_loaded()
+
+        seen = len(session.requests())
+        session.press(bar["stores"]["title"])
+        directory = "/" + settings["urlStoreLocator"].split("/", 3)[3]
+        session.wait_for_request("the store directory", lambda r: r.target == directory, after=seen)
+        pin = session.find(role="push button", name=STORE, what="the pin of the closest store")
+        # One pin per store of the directory.
+        if len(session.find_all("push button", lambda n: n.startswith("Zelk "))) < 10:
+            raise zelkui.UiTestFailure("the map shows fewer pins than the directory has stores")
+        # The map screen's bar has the browser screen's labels: each name is there twice.
+        for key in ("products", "stores", "basket", "catalogue", "more"):
+            zelkui.wait_until(f"the map screen's {key} button",
+                              lambda: len(session.find_all("push button", bar[key]["title"])) == 2)
+        session.wait_for_page_loaded()
+
+        # Zoomed to the closest store and the user: the pin lies well inside the map, near its middle.
+        map_x, map_y, map_width, map_height = session.extents(session.find(name="Store map"))
+
+        def pin_near_middle():
+            x, y, width, height = session.extents(session.find(role="push button", name=STORE))
+            tip_x, tip_y = x + width / 2, y + height / 2
+            inside = (map_x + map_width * 0.2 < tip_x < map_x + map_width * 0.8 and
+                      map_y + map_height * 0.2 < tip_y < map_y + map_height * 0.8)
+            return (x, y, width, height) if inside else None
+        x, y, width, height = zelkui.wait_until("the map to zoom to the closest store", pin_near_middle)
+        session.find(name="Your position", what="the user's position marker")
+        session.screenshot("1-map")
+
+        # A click on the pin's head opens its callout.
+        session.click_at(x + width / 2, y + height / 4)
+        details = f"Details of {STORE}"
+        session.find(role="push button", name=details, what="the callout's detail button")
+        session.screenshot("2-callout")
+        session.press(details)
+
+        if text_of(session, "Address") != ADDRESS:
+            raise zelkui.UiTestFailure(f"the address reads {text_of(session, 'Address')!r}")
+        if text_of(session, settings["labelStorePhone"]) != TELEPHONE:
+            raise zelkui.UiTestFailure("the telephone field does not show the store's number")
+        days, hours = text_of(session, "Opening days"), text_of(session, "Opening hours")
+        if (days, hours) != (DAYS, HOURS):
+            raise zelkui.UiTestFailure(f"the opening hours read {days!r} beside {hours!r}")
+        holiday = text_of(session, settings["labelHolidayHours"])
+        if holiday.split("\n")[0] != HOLIDAY_FIRST_LINE:
+            raise zelkui.UiTestFailure(f"the holiday hours read {holiday!r}")
+        session.find(name=STORE, role="label", what="the store's name")
+        session.screenshot("3-detail")
+
+        session.press(settings["buttonBack"])
+        session.gone(role="text", name="Address", what="the detail screen to close")
+        session.find(role="push button", name=STORE, what="the pins again after back")
+        session.screenshot("4-back-on-map")
+
+        seen = len(session.requests())
+        press_in_store_locator(session, bar["products"]["title"])
+        products = "/" + bar["products"]["url"].split("/", 3)[3]
+        session.wait_for_request("the products page", lambda r: r.target == products, after=seen)
+        session.gone(role="push button", name=STORE, what="the store locator to close")
+        zelkui.wait_until("one bar again", lambda: len(session.find_all("push button", bar["products"]["title"])) == 1)
+        session.wait_for_page_loaded()
+        session.screenshot("5-products")
+
+        # Each opening is a new map screen that downloads the directory again.
+        seen = len(session.requests())
+        session.press(bar["stores"]["title"])
+        session.wait_for_request("the store directory again", lambda r: r.target == directory, after=seen)
+        session.find(role="push button", name=STORE, what="the pins on the second opening")
+
+
+def _text_tool(arguments):
+    pid, path, role, name = int(arguments[0]), json.loads(arguments[1]), arguments[2], arguments[3]
+    app = zelkui._tool_find_app(pid)
+    node = zelkui._tool_resolve(app, path, role, name) if app else None
+    if node is None:
+        sys.exit("the node is gone")
+    text = node.get_text_iface()
+    print(json.dumps(text.get_text(0, text.get_character_count()) if text else None))
+
+
+if __name__ == "__main__":
+    if sys.argv[1:2] == ["text"]:
+        _text_tool(sys.argv[2:])
+    else:
+        zelkui.run(test)
