@@ -8,7 +8,11 @@ namespace zelk {
 
 ZelkAppDelegate::ZelkAppDelegate(HttpClient& http, UserDefaults& defaults, const JsonReader& reader,
                                  std::string settingsUrl)
-    : http_(http), defaults_(defaults), reader_(reader), store_(defaults), settingsUrl_(std::move(settingsUrl)) {}
+    : http_(http),
+      defaults_(defaults),
+      reader_(reader),
+      store_(defaults),
+      settingsUrl_(std::move(settingsUrl)) {}
 
 std::string ZelkAppDelegate::appUserAgent(const std::string& standardUserAgent) {
     return "Zelk App, Mozilla/5.0 " + standardUserAgent + " like AppleWebKit";

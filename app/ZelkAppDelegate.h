@@ -12,8 +12,9 @@ namespace zelk {
 // The application delegate: at launch it installs the app's user-agent string and downloads the settings
 // document, before the first screen is shown. After launch it does nothing more.
 class ZelkAppDelegate {
-public:
-    ZelkAppDelegate(HttpClient& http, UserDefaults& defaults, const JsonReader& reader, std::string settingsUrl);
+  public:
+    ZelkAppDelegate(HttpClient& http, UserDefaults& defaults, const JsonReader& reader,
+                    std::string settingsUrl);
 
     // Always true. Blocks until the settings request has ended.
     bool applicationDidFinishLaunchingWithOptions();
@@ -34,7 +35,7 @@ public:
 
     const std::string& settingsUrl() const { return settingsUrl_; }
 
-private:
+  private:
     HttpClient& http_;
     UserDefaults& defaults_;
     const JsonReader& reader_;

@@ -11,8 +11,8 @@
 #include "browser/MapScreenHandOver.h"
 #include "platform/Log.h"
 #include "search/AutosuggestResponse.h"
-#include "search/SuggestionRow.h"
 #include "search/SearchUrls.h"
+#include "search/SuggestionRow.h"
 #include "settings/LocaleSettingsKeys.h"
 
 namespace zelk {
@@ -477,7 +477,8 @@ void ZelkViewController::searchBarSearchButtonClicked(SearchBar&) {
     if (searchDisplay_ == nullptr) {
         return;
     }
-    const std::optional<std::string> escaped = SearchUrls::searchPageQuery(searchDisplay_->searchBar().text());
+    const std::optional<std::string> escaped =
+        SearchUrls::searchPageQuery(searchDisplay_->searchBar().text());
     if (!escaped) {
         return;
     }

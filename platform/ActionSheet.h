@@ -9,7 +9,7 @@ namespace zelk {
 class ActionSheet;
 
 class ActionSheetDelegate {
-public:
+  public:
     virtual ~ActionSheetDelegate() = default;
     // After the platform has closed the sheet.
     virtual void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int buttonIndex) = 0;
@@ -17,7 +17,7 @@ public:
 
 // A sheet of buttons rising from the bottom; one of them may be the cancel button.
 class ActionSheet {
-public:
+  public:
     virtual ~ActionSheet() = default;
     virtual void setDelegate(ActionSheetDelegate* delegate) = 0;
     // Returns the new button's index (0 for the first).

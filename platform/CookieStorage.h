@@ -29,7 +29,7 @@ struct HttpCookie {
 // and path) keeps its place, as RFC 6265 keeps the creation time of a replaced cookie. The app reads the
 // first cookie of a name, so this order decides between two cookies of one name on different domains.
 class CookieStorage {
-public:
+  public:
     using ObserverId = std::uint64_t;
     using ChangeObserver = std::function<void(const HttpCookie& cookie, bool removed)>;
 

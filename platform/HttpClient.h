@@ -29,7 +29,7 @@ struct HttpResult {
 // cookie storage, at most five redirects, 10 s without data ends a request, no cache, at most four
 // requests at once.
 class HttpClient {
-public:
+  public:
     using CompletionHandler = std::function<void(const HttpResponse&)>;
     using FailureHandler = std::function<void(const HttpError&)>;
 

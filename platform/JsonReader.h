@@ -17,7 +17,7 @@ struct JsonParseResult {
 // Turns UTF-8 bytes into a value tree. The outermost value must be an object or an array; nesting
 // deeper than 32 levels below it fails. A failed parse gives no tree and an error text.
 class JsonReader {
-public:
+  public:
     static constexpr int kMaximumDepth = 32;
 
     virtual ~JsonReader() = default;

@@ -9,8 +9,8 @@ namespace {
 
 struct Node {
     JsonValue::Type type = JsonValue::Type::Null;
-    std::uint32_t count = 0;  // elements of an array, members of an object, bytes of a string
-    std::uint32_t end = 0;    // index just past this node's subtree
+    std::uint32_t count = 0;    // elements of an array, members of an object, bytes of a string
+    std::uint32_t end = 0;      // index just past this node's subtree
     std::uint64_t payload = 0;  // number bits, boolean, or a string's offset into the character buffer
 };
 
@@ -19,7 +19,7 @@ struct Node {
 // Nodes in pre-order: a container is followed by its subtree; an object's subtree alternates a name node
 // (a string) and the member's value.
 class JsonDocument {
-public:
+  public:
     std::vector<Node> nodes;
     std::string chars;
 
@@ -87,7 +87,9 @@ JsonValue JsonValue::object(const std::vector<std::pair<std::string, JsonValue>>
     return builder.finish();
 }
 
-JsonValue::Type JsonValue::type() const { return document_->nodes[index_].type; }
+JsonValue::Type JsonValue::type() const {
+    return document_->nodes[index_].type;
+}
 
 std::optional<bool> JsonValue::asBool() const {
     const Node& node = document_->nodes[index_];
@@ -218,7 +220,9 @@ bool JsonValue::operator==(const JsonValue& other) const {
     return false;
 }
 
-JsonValue JsonValue::ElementIterator::operator*() const { return JsonValue(document_, index_); }
+JsonValue JsonValue::ElementIterator::operator*() const {
+    return JsonValue(document_, index_);
+}
 
 JsonValue::ElementIterator& JsonValue::ElementIterator::operator++() {
     index_ = document_->after(index_);
@@ -308,7 +312,9 @@ void JsonDocumentBuilder::endArray() {
     openContainers_.pop_back();
 }
 
-void JsonDocumentBuilder::endObject() { endArray(); }
+void JsonDocumentBuilder::endObject() {
+    endArray();
+}
 
 void JsonDocumentBuilder::addValue(const JsonValue& value) {
     switch (value.type()) {

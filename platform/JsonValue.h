@@ -19,7 +19,7 @@ class JsonDocument;
 // without copying it. Absent is not a value: lookups that can miss return std::optional<JsonValue>;
 // a JSON null is a present value of type Null.
 class JsonValue {
-public:
+  public:
     enum class Type : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
     class ElementIterator;
@@ -72,7 +72,7 @@ public:
     bool operator==(const JsonValue& other) const;
     bool operator!=(const JsonValue& other) const { return !(*this == other); }
 
-private:
+  private:
     friend class JsonDocument;
     friend class JsonDocumentBuilder;
     JsonValue(std::shared_ptr<const JsonDocument> document, std::uint32_t index);
@@ -87,7 +87,7 @@ struct JsonValue::Member {
 };
 
 class JsonValue::ElementIterator {
-public:
+  public:
     using value_type = JsonValue;
     using difference_type = std::ptrdiff_t;
     ElementIterator() = default;
@@ -96,7 +96,7 @@ public:
     bool operator==(const ElementIterator& other) const { return index_ == other.index_; }
     bool operator!=(const ElementIterator& other) const { return index_ != other.index_; }
 
-private:
+  private:
     friend class JsonValue;
     ElementIterator(std::shared_ptr<const JsonDocument> document, std::uint32_t index)
         : document_(std::move(document)), index_(index) {}
@@ -105,7 +105,7 @@ private:
 };
 
 class JsonValue::MemberIterator {
-public:
+  public:
     using value_type = Member;
     using difference_type = std::ptrdiff_t;
     MemberIterator() = default;
@@ -114,7 +114,7 @@ public:
     bool operator==(const MemberIterator& other) const { return index_ == other.index_; }
     bool operator!=(const MemberIterator& other) const { return index_ != other.index_; }
 
-private:
+  private:
     friend class JsonValue;
     MemberIterator(std::shared_ptr<const JsonDocument> document, std::uint32_t index)
         : document_(std::move(document)), index_(index) {}
@@ -125,7 +125,7 @@ private:
 // Builds a document in one pass, in document order (what a parser produces). Containers are opened,
 // filled and closed; inside an object each value is preceded by key(). finish() returns the root.
 class JsonDocumentBuilder {
-public:
+  public:
     explicit JsonDocumentBuilder(std::size_t expectedNodes = 0, std::size_t expectedChars = 0);
     ~JsonDocumentBuilder();
     JsonDocumentBuilder(const JsonDocumentBuilder&) = delete;
@@ -145,7 +145,7 @@ public:
 
     JsonValue finish();
 
-private:
+  private:
     std::shared_ptr<JsonDocument> document_;
     std::vector<std::uint32_t> openContainers_;
 };

@@ -8,7 +8,7 @@
 namespace zelk {
 
 class Label : public View {
-public:
+  public:
     virtual std::optional<std::string> text() const = 0;
     // Absent clears the text.
     virtual void setText(const std::optional<std::string>& text) = 0;

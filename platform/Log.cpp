@@ -49,8 +49,8 @@ void StderrLogSink::write(std::string_view line) {
     localtime_r(&seconds, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(stderr, "%s.%03d zelk[%d] %.*s\n", stamp, static_cast<int>(millis), static_cast<int>(getpid()),
-                 static_cast<int>(line.size()), line.data());
+    std::fprintf(stderr, "%s.%03d zelk[%d] %.*s\n", stamp, static_cast<int>(millis),
+                 static_cast<int>(getpid()), static_cast<int>(line.size()), line.data());
 }
 
 }  // namespace zelk

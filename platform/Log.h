@@ -8,7 +8,7 @@ namespace zelk {
 // Where log lines go. The default sink writes each line to standard error with a timestamp and the
 // process prefix; tests install a capturing sink.
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void write(std::string_view line) = 0;
 };
@@ -22,7 +22,7 @@ LogSink* setLogSink(LogSink* sink);
 
 // The sink used when none is installed.
 class StderrLogSink : public LogSink {
-public:
+  public:
     void write(std::string_view line) override;
 };
 

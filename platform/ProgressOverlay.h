@@ -5,7 +5,7 @@ namespace zelk {
 // One shared full-screen overlay with an activity indicator in a small dark box. Shown with a clear mask
 // that swallows every touch without dimming; shows are not counted: one dismiss ends it.
 class ProgressOverlay {
-public:
+  public:
     virtual ~ProgressOverlay() = default;
     virtual void show() = 0;
     virtual void dismiss() = 0;

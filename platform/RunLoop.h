@@ -8,7 +8,7 @@ namespace zelk {
 
 // The main thread's run loop: every handler of the app runs from here.
 class RunLoop {
-public:
+  public:
     using TimerId = std::uint64_t;
     using Seconds = std::chrono::duration<double>;
 

@@ -30,9 +30,10 @@ std::string versionText(const BundleInfo& bundle) {
 }  // namespace
 
 std::string standardUserAgent(const SystemInfo& info) {
-    const std::string name = bytesAsLatin1Characters(info.bundle.displayName.value_or(info.bundle.name.value_or("")));
-    return name + " " + versionText(info.bundle) + " (" + info.device.model + "; " + info.device.systemName + " " +
-           info.device.systemVersion + "; " + info.locale.identifier + ")";
+    const std::string name =
+        bytesAsLatin1Characters(info.bundle.displayName.value_or(info.bundle.name.value_or("")));
+    return name + " " + versionText(info.bundle) + " (" + info.device.model + "; " + info.device.systemName +
+           " " + info.device.systemVersion + "; " + info.locale.identifier + ")";
 }
 
 std::string latin1HeaderBytes(std::string_view utf8) {

@@ -13,7 +13,7 @@ namespace zelk {
 // Persistent key-value store for strings, numbers, booleans, dictionaries and arrays. Lookups see the
 // persistent domain first, then the registration domain, which lives in memory only and is never written.
 class UserDefaults {
-public:
+  public:
     virtual ~UserDefaults() = default;
 
     virtual std::optional<JsonValue> objectForKey(std::string_view key) const = 0;

@@ -29,7 +29,7 @@ struct Color {
 // A view of a screen's layout. Frames are in the parent's coordinates, in points. Views are referenced by
 // the screens, not owned: the layout (GTK builder or a test's fakes) owns them.
 class View {
-public:
+  public:
     virtual ~View() = default;
 
     virtual Rect frame() const = 0;

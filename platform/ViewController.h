@@ -7,13 +7,13 @@ namespace zelk {
 
 // Base of the screens, so that a transition can hand its destination to the screen that starts it.
 class ViewController {
-public:
+  public:
     virtual ~ViewController() = default;
 };
 
 // A navigation container (a stack of screens) presented over another screen.
 class NavigationContainer {
-public:
+  public:
     virtual ~NavigationContainer() = default;
     virtual ViewController* topViewController() const = 0;
     virtual void pushViewControllerAnimated(ViewController& screen, bool animated) = 0;
@@ -31,7 +31,7 @@ struct StoryboardSegue {
 // What the platform does for a screen: start a transition of the layout (it builds the destination, calls
 // the screen's prepareForSegue and shows it) and dismiss what the screen presents.
 class ScreenHost {
-public:
+  public:
     virtual ~ScreenHost() = default;
     virtual void performSegueWithIdentifier(const std::string& identifier, const std::any& sender) = 0;
     virtual void dismissViewControllerAnimated(bool animated) = 0;

@@ -17,7 +17,7 @@ struct WebViewError {
 // Load reports: every start is followed by exactly one finish or one failure for the same load. Loads may
 // overlap. Reports arrive on the main thread; none arrives after the delegate has been cleared.
 class WebViewDelegate {
-public:
+  public:
     virtual ~WebViewDelegate() = default;
     virtual void webViewDidStartLoad(WebView& webView) = 0;
     virtual void webViewDidFinishLoad(WebView& webView) = 0;
@@ -26,7 +26,7 @@ public:
 
 // Shows the shop's pages. A hidden web view keeps its page, goes on loading and goes on reporting.
 class WebView : public View {
-public:
+  public:
     using ScriptCompletion = std::function<void(const std::optional<std::string>& result)>;
 
     virtual void setDelegate(WebViewDelegate* delegate) = 0;

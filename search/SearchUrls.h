@@ -8,7 +8,7 @@ namespace zelk {
 
 // The two URLs a search text turns into.
 class SearchUrls {
-public:
+  public:
     // The search page for the search key: the text escaped once in ISO-8859-1 put in place of every "%s"
     // of the template. Absent when the text cannot be encoded or its escaped form is shorter than 3
     // characters ('ab' is too short; 'abc', 'a b' and 'ö' are long enough).

@@ -11,7 +11,7 @@ namespace zelk {
 // The stored locale settings: one user-defaults entry per locale code, replaced whole when a download
 // delivers that locale again, never deleted. Nothing is cached, so a later store is seen at once.
 class LocaleSettingsStore {
-public:
+  public:
     explicit LocaleSettingsStore(UserDefaults& defaults) : defaults_(defaults) {}
 
     // Stores the settings under the code and writes the defaults to disk at once.
@@ -19,7 +19,7 @@ public:
     // The settings stored under the code, or absent (also when the entry is not a dictionary).
     std::optional<JsonValue> settingsForLocale(const std::string& localeCode) const;
 
-private:
+  private:
     UserDefaults& defaults_;
 };
 

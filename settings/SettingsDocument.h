@@ -9,7 +9,7 @@ namespace zelk {
 // The shop's settings document: one object per locale code, each turned into the flat locale settings
 // dictionary that the app stores under the code.
 class SettingsDocument {
-public:
+  public:
     // The locale settings for one locale object, keys in their fixed order. A missing, null or mistyped
     // member leaves its key out; absent when the locale value is not an object (that locale is skipped).
     static std::optional<JsonValue> localeSettingsFromLocaleObject(const JsonValue& localeObject);

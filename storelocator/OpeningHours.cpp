@@ -34,7 +34,8 @@ struct Row {
 // Every code point below U+0300 (UTF-8 lead bytes below 0xCC) is its own composed form and composes with
 // nothing before it, so such a text is already NFC and GLib need not copy it.
 bool isTriviallyComposed(std::string_view text) {
-    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xCC; });
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0xCC; });
 }
 
 std::string composed(std::string_view text) {

@@ -6,12 +6,12 @@
 #include <map>
 #include <set>
 
-#include "platform/JsonWriter.h"
-#include "settings/LocaleSettingsKeys.h"
 #include "browser/LoadableUrl.h"
+#include "platform/JsonWriter.h"
 #include "search/AutosuggestResponse.h"
 #include "search/SearchUrls.h"
 #include "search/SuggestionRow.h"
+#include "settings/LocaleSettingsKeys.h"
 #include "settings/SettingsDocument.h"
 #include "storelocator/MapGeometry.h"
 #include "storelocator/OpeningHours.h"
@@ -22,12 +22,23 @@ namespace zelk {
 
 namespace {
 
-const char* const kAllKeys[] = {keys::productsButton,   keys::findStoresButton, keys::basketButton,
-                                keys::catalogueButton,  keys::moreItems,        keys::moreButtonTitle,
-                                keys::host,             keys::autosuggestURL,   keys::searchURL,
-                                keys::searchLabel,      keys::searchNoResultsLabel, keys::errorTitle,
-                                keys::errorDescription, keys::storeLocatorURL,  keys::holidayHoursLabel,
-                                keys::telephoneLabel,   keys::backLabel};
+const char* const kAllKeys[] = {keys::productsButton,
+                                keys::findStoresButton,
+                                keys::basketButton,
+                                keys::catalogueButton,
+                                keys::moreItems,
+                                keys::moreButtonTitle,
+                                keys::host,
+                                keys::autosuggestURL,
+                                keys::searchURL,
+                                keys::searchLabel,
+                                keys::searchNoResultsLabel,
+                                keys::errorTitle,
+                                keys::errorDescription,
+                                keys::storeLocatorURL,
+                                keys::holidayHoursLabel,
+                                keys::telephoneLabel,
+                                keys::backLabel};
 
 // Command-line options after the command: positional arguments and --name value pairs.
 struct Options {
@@ -61,7 +72,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
     return options;
 }
 
-std::string orNone(const std::optional<std::string>& text) { return text ? *text : "(none)"; }
+std::string orNone(const std::optional<std::string>& text) {
+    return text ? *text : "(none)";
+}
 
 // One decimal number in degrees, "." as decimal point whatever the process locale, nothing after it.
 bool parseDegrees(const std::string& text, double& degrees) {
@@ -104,7 +117,8 @@ std::optional<std::string> ZelkCheck::load(const std::string& source, std::strin
         }
         HttpResult result = http_->sendSynchronousGet(source);
         if (!result.response) {
-            error = "cannot fetch " + source + ": " + (result.error ? result.error->description : "no response");
+            error =
+                "cannot fetch " + source + ": " + (result.error ? result.error->description : "no response");
             return std::nullopt;
         }
         return std::move(result.response->body);
@@ -135,9 +149,11 @@ CheckReport ZelkCheck::suggest(std::string_view bytes, const std::string& text,
             if (row.href && host) {
                 url = *host + *row.href;
             }
-            JsonValue highlight = row.highlight ? JsonValue::array({JsonValue::number(static_cast<double>(row.highlight->first)),
-                                                                    JsonValue::number(static_cast<double>(row.highlight->second))})
-                                                : JsonValue::null();
+            JsonValue highlight =
+                row.highlight
+                    ? JsonValue::array({JsonValue::number(static_cast<double>(row.highlight->first)),
+                                        JsonValue::number(static_cast<double>(row.highlight->second))})
+                    : JsonValue::null();
             rows.push_back(JsonValue::object({{"title", JsonValue::string(row.title)},
                                               {"highlight", highlight},
                                               {"price", JsonValue::string(row.price)},
@@ -148,7 +164,8 @@ CheckReport ZelkCheck::suggest(std::string_view bytes, const std::string& text,
                 marked += "  [highlight " + std::to_string(row.highlight->first) + "+" +
                           std::to_string(row.highlight->second) + "]";
             }
-            lines += marked + "  |  " + row.price + (row.onSale ? " (on sale)" : "") + "  ->  " + orNone(url) + "\n";
+            lines += marked + "  |  " + row.price + (row.onSale ? " (on sale)" : "") + "  ->  " +
+                     orNone(url) + "\n";
         }
         if (!host) {
             report.warn("no --host given: the URLs a choice would load are not shown");
@@ -167,7 +184,9 @@ CheckReport ZelkCheck::suggest(std::string_view bytes, const std::string& text,
 
 namespace {
 
-JsonValue textOrNull(const std::optional<std::string>& text) { return text ? JsonValue::string(*text) : JsonValue::null(); }
+JsonValue textOrNull(const std::optional<std::string>& text) {
+    return text ? JsonValue::string(*text) : JsonValue::null();
+}
 
 JsonValue recordDocument(const ZelkStore& store) {
     return JsonValue::object({{"latitude", JsonValue::number(store.coordinate().latitude)},
@@ -264,12 +283,16 @@ CheckReport ZelkCheck::stores(std::string_view bytes, const std::string& locale)
     for (const auto& store : found) {
         documents.push_back(recordDocument(*store));
         text += std::to_string(index++) + ". " + store->title().value_or("(no title)") + "  (" +
-                std::to_string(store->coordinate().latitude) + ", " + std::to_string(store->coordinate().longitude) +
-                ")\n    address:   " + indented(store->address()) + "\n    telephone: " + indented(store->telephone()) +
-                "\n    days:      " + indented(store->openingTimesDays()) + "\n    hours:     " +
-                indented(store->openingTimes()) + "\n    holidays:  " + indented(store->holidayOpeningTimes()) + "\n";
+                std::to_string(store->coordinate().latitude) + ", " +
+                std::to_string(store->coordinate().longitude) +
+                ")\n    address:   " + indented(store->address()) +
+                "\n    telephone: " + indented(store->telephone()) +
+                "\n    days:      " + indented(store->openingTimesDays()) +
+                "\n    hours:     " + indented(store->openingTimes()) +
+                "\n    holidays:  " + indented(store->holidayOpeningTimes()) + "\n";
     }
-    report.document = JsonValue::object({{"stores", JsonValue::array(documents)}, {"warnings", warningsDocument(report.warnings)}});
+    report.document = JsonValue::object(
+        {{"stores", JsonValue::array(documents)}, {"warnings", warningsDocument(report.warnings)}});
     report.text = text;
     return report;
 }
@@ -285,7 +308,8 @@ CheckReport ZelkCheck::nearest(std::string_view bytes, const std::string& locale
     std::string text = "no store: the map does not zoom\n";
     if (index) {
         const ZelkStore& store = *found[*index];
-        closest = JsonValue::object({{"index", JsonValue::number(static_cast<double>(*index))}, {"title", textOrNull(store.title())}});
+        closest = JsonValue::object({{"index", JsonValue::number(static_cast<double>(*index))},
+                                     {"title", textOrNull(store.title())}});
         const Coordinate pair[] = {store.coordinate(), user};
         if (auto fitted = MapGeometry::regionToFitCoordinates(pair)) {
             region = JsonValue::object({{"centerLatitude", JsonValue::number(fitted->center.latitude)},
@@ -294,8 +318,9 @@ CheckReport ZelkCheck::nearest(std::string_view bytes, const std::string& locale
                                         {"longitudeSpan", JsonValue::number(fitted->span.longitudeDelta)}});
             text = "closest: " + std::to_string(*index) + ". " + store.title().value_or("(no title)") +
                    "\nregion: centre (" + std::to_string(fitted->center.latitude) + ", " +
-                   std::to_string(fitted->center.longitude) + "), spans " + std::to_string(fitted->span.latitudeDelta) +
-                   " by " + std::to_string(fitted->span.longitudeDelta) + " degrees\n";
+                   std::to_string(fitted->center.longitude) + "), spans " +
+                   std::to_string(fitted->span.latitudeDelta) + " by " +
+                   std::to_string(fitted->span.longitudeDelta) + " degrees\n";
         }
     }
     report.usable = index.has_value();
@@ -341,10 +366,12 @@ CheckReport ZelkCheck::shop(const std::string& settingsUrl, const std::string& s
             if (auto url = SearchUrls::autosuggestURL(*prefix, sampleText)) {
                 double took = 0;
                 if (auto body = timed(*url, took, error)) {
-                    const CheckReport suggestions = suggest(*body, sampleText, localeSettings.stringMember(keys::host));
+                    const CheckReport suggestions =
+                        suggest(*body, sampleText, localeSettings.stringMember(keys::host));
                     suggestDocument = suggestions.document;
-                    text += "  autosuggest \"" + sampleText + "\": " + std::to_string(suggestions.document.member("rows")->size()) +
-                            " rows (" + std::to_string(took) + " s)\n";
+                    text += "  autosuggest \"" + sampleText +
+                            "\": " + std::to_string(suggestions.document.member("rows")->size()) + " rows (" +
+                            std::to_string(took) + " s)\n";
                     for (JsonValue line : suggestions.document.member("log")->elements()) {
                         warnings.push_back(code + ": autosuggest would log: " + *line.asString());
                     }
@@ -360,14 +387,15 @@ CheckReport ZelkCheck::shop(const std::string& settingsUrl, const std::string& s
             if (auto body = timed(*url, took, error)) {
                 const CheckReport directory = stores(*body, code);
                 storesDocument = directory.document;
-                text += "  stores: " + std::to_string(directory.document.member("stores")->size()) + " records (" +
-                        std::to_string(took) + " s)\n";
+                text += "  stores: " + std::to_string(directory.document.member("stores")->size()) +
+                        " records (" + std::to_string(took) + " s)\n";
                 for (const std::string& warning : directory.warnings) {
                     warnings.push_back(code + ": stores: " + warning);
                 }
             } else {
                 warnings.push_back(code + ": the store directory request failed: " + error +
-                                   " (the map screen would show \"Unable to download Zelk stores, please try again later.\")");
+                                   " (the map screen would show \"Unable to download Zelk stores, please try "
+                                   "again later.\")");
             }
             timings.emplace_back("stores", JsonValue::number(took));
         }
@@ -382,9 +410,9 @@ CheckReport ZelkCheck::shop(const std::string& settingsUrl, const std::string& s
                                                       {"warnings", warningsDocument(warnings)}}));
     }
     for (const std::string& warning : settingsReport.warnings) {
-        if (warning.find(": ") == std::string::npos || std::none_of(locales.begin(), locales.end(), [&](const auto& l) {
-                return warning.starts_with(l.first + ": ");
-            })) {
+        if (warning.find(": ") == std::string::npos ||
+            std::none_of(locales.begin(), locales.end(),
+                         [&](const auto& l) { return warning.starts_with(l.first + ": "); })) {
             text += "warning: " + warning + "\n";
             report.warn(warning);
         }
@@ -401,7 +429,8 @@ CheckReport ZelkCheck::settings(std::string_view bytes) const {
     std::vector<std::pair<std::string, JsonValue>> locales;
     std::string text;
     if (!parsed.value) {
-        report.warn("the settings document is no JSON document (" + parsed.error + "): the app stores nothing");
+        report.warn("the settings document is no JSON document (" + parsed.error +
+                    "): the app stores nothing");
     } else if (!parsed.value->isObject()) {
         report.warn("the settings document is not a JSON object: the app stores nothing");
     }
@@ -419,7 +448,8 @@ CheckReport ZelkCheck::settings(std::string_view bytes) const {
                 text += "  " + std::string(entry.name) + " = " + JsonWriter::write(entry.value) + "\n";
             }
             if (!settings->member(keys::productsButton)) {
-                report.warn(code + ": no productsButton: the app shows the no-connection view in this locale");
+                report.warn(code +
+                            ": no productsButton: the app shows the no-connection view in this locale");
             }
             std::string missing;
             for (const char* key : kAllKeys) {
@@ -430,19 +460,23 @@ CheckReport ZelkCheck::settings(std::string_view bytes) const {
             if (!missing.empty()) {
                 report.warn(code + ": missing keys: " + missing);
             }
-            if (auto search = settings->stringMember(keys::searchURL); search && search->find("%s") == std::string::npos) {
+            if (auto search = settings->stringMember(keys::searchURL);
+                search && search->find("%s") == std::string::npos) {
                 report.warn(code + ": searchURL has no \"%s\": every search loads the same page");
             }
             auto checkLoadable = [&](const std::string& what, const std::optional<std::string>& url) {
                 if (url && !LoadableUrl::isLoadable(*url)) {
-                    report.warn(code + ": " + what + " \"" + *url + "\" would not be loaded (not an absolute http(s) URL)");
+                    report.warn(code + ": " + what + " \"" + *url +
+                                "\" would not be loaded (not an absolute http(s) URL)");
                 }
             };
             checkLoadable("host", settings->stringMember(keys::host));
             if (auto search = settings->stringMember(keys::searchURL)) {
-                checkLoadable("searchURL for the text \"abc\"", SearchUrls::fillSearchTemplate(*search, "abc"));
+                checkLoadable("searchURL for the text \"abc\"",
+                              SearchUrls::fillSearchTemplate(*search, "abc"));
             }
-            for (const char* key : {keys::productsButton, keys::findStoresButton, keys::basketButton, keys::catalogueButton}) {
+            for (const char* key :
+                 {keys::productsButton, keys::findStoresButton, keys::basketButton, keys::catalogueButton}) {
                 auto entry = settings->member(key);
                 if (entry && !entry->stringMember(keys::menuEntryUrl)) {
                     report.warn(code + ": " + key + " has no \"url\"");
@@ -457,7 +491,8 @@ CheckReport ZelkCheck::settings(std::string_view bytes) const {
                         report.warn(code + ": more item " + std::to_string(index) + " (" +
                                     orNone(item.stringMember(keys::menuEntryTitle)) + ") has no \"url\"");
                     } else {
-                        checkLoadable("more item " + std::to_string(index) + " url", item.stringMember(keys::menuEntryUrl));
+                        checkLoadable("more item " + std::to_string(index) + " url",
+                                      item.stringMember(keys::menuEntryUrl));
                     }
                     ++index;
                 }
@@ -469,7 +504,8 @@ CheckReport ZelkCheck::settings(std::string_view bytes) const {
     for (const std::string& warning : report.warnings) {
         warnings.push_back(JsonValue::string(warning));
     }
-    report.document = JsonValue::object({{"locales", JsonValue::object(locales)}, {"warnings", JsonValue::array(warnings)}});
+    report.document = JsonValue::object(
+        {{"locales", JsonValue::object(locales)}, {"warnings", JsonValue::array(warnings)}});
     report.text = text;
     return report;
 }
@@ -543,8 +579,9 @@ int ZelkCheck::runCommand(const std::string& command, const std::string& source,
         return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
     };
     if (command == "search-url" || command == "suggest-url") {
-        const auto url = command == "search-url" ? SearchUrls::searchPageURL(*value("template"), *value("text"))
-                                                 : SearchUrls::autosuggestURL(*value("prefix"), *value("text"));
+        const auto url = command == "search-url"
+                             ? SearchUrls::searchPageURL(*value("template"), *value("text"))
+                             : SearchUrls::autosuggestURL(*value("prefix"), *value("text"));
         if (!url) {
             err << (command == "search-url" ? "the app would load no search page for this text\n"
                                             : "the app would request no suggestions for this text\n");

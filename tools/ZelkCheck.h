@@ -17,7 +17,7 @@ namespace zelk {
 // zelk-check: shows a shop team what the app makes of its settings document, its suggestions and its store
 // directory, by running the app's own code on them.
 class ZelkCheck {
-public:
+  public:
     enum ExitStatus { kUsable = 0, kNothingUsable = 1, kUsageError = 2 };
 
     // http fetches URL sources with the app's own client; without one, only files can be read.
@@ -27,18 +27,21 @@ public:
 
     // The commands, on bytes already read. Each returns its report.
     CheckReport settings(std::string_view bytes) const;
-    CheckReport suggest(std::string_view bytes, const std::string& text, const std::optional<std::string>& host) const;
+    CheckReport suggest(std::string_view bytes, const std::string& text,
+                        const std::optional<std::string>& host) const;
     CheckReport stores(std::string_view bytes, const std::string& locale) const;
-    CheckReport nearest(std::string_view bytes, const std::string& locale, double latitude, double longitude) const;
+    CheckReport nearest(std::string_view bytes, const std::string& locale, double latitude,
+                        double longitude) const;
     // Downloads the settings document as the app does and, for every locale, a sample autosuggest text and
     // the store directory.
     CheckReport shop(const std::string& settingsUrl, const std::string& sampleText) const;
 
     static std::string usage();
 
-private:
+  private:
     int runCommand(const std::string& command, const std::string& source,
-                   const std::map<std::string, std::string>& values, bool json, std::ostream& out, std::ostream& err);
+                   const std::map<std::string, std::string>& values, bool json, std::ostream& out,
+                   std::ostream& err);
     static void print(const CheckReport& report, bool json, std::ostream& out);
     // The bytes of a file path or an http(s) URL; absent (and error set) when they cannot be had.
     std::optional<std::string> load(const std::string& source, std::string& error) const;

@@ -27,7 +27,9 @@ FileUserDefaults::FileUserDefaults(std::string path, const JsonReader& reader) :
     load(reader);
 }
 
-std::string FileUserDefaults::defaultPath() { return configHome() + "/zelk/user-defaults.json"; }
+std::string FileUserDefaults::defaultPath() {
+    return configHome() + "/zelk/user-defaults.json";
+}
 
 void FileUserDefaults::load(const JsonReader& reader) {
     gchar* contents = nullptr;
@@ -97,8 +99,8 @@ bool FileUserDefaults::synchronize() {
     GError* error = nullptr;
     const gboolean written = g_file_set_contents_full(
         path_.c_str(), text.data(), static_cast<gssize>(text.size()),
-        static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE), 0600,
-        &error);
+        static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE),
+        0600, &error);
     if (!written) {
         zelkLog("could not write user defaults %s: %s", path_.c_str(), error->message);
         g_clear_error(&error);

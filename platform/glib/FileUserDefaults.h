@@ -13,7 +13,7 @@ namespace zelk {
 // moment leaves the old or the new file. A file that cannot be read as a JSON object reads as empty and is
 // moved aside, not destroyed, before the next write.
 class FileUserDefaults : public UserDefaults {
-public:
+  public:
     FileUserDefaults(std::string path, const JsonReader& reader);
 
     static std::string defaultPath();
@@ -26,7 +26,7 @@ public:
 
     const std::string& path() const { return path_; }
 
-private:
+  private:
     void load(const JsonReader& reader);
 
     std::string path_;

@@ -11,7 +11,7 @@ namespace zelk {
 
 // The run loop on GLib's default main context, which also drives GTK, libsoup and WebKit's reports.
 class GLibRunLoop : public RunLoop {
-public:
+  public:
     GLibRunLoop();
     ~GLibRunLoop() override;
     GLibRunLoop(const GLibRunLoop&) = delete;
@@ -22,7 +22,7 @@ public:
     void cancelTimer(TimerId timer) override;
     void post(std::function<void()> action) override;
 
-private:
+  private:
     struct Timer;
     TimerId addTimer(Seconds interval, bool repeats, std::function<void()> action);
     static gboolean fire(gpointer data);

@@ -90,8 +90,8 @@ LocaleInfo LinuxSystemInfo::localeFromName(const char* name) {
     if (underscore != std::string::npos) {
         locale.countryCode = text.substr(underscore + 1);
     }
-    locale.identifier = locale.countryCode.empty() ? locale.languageCode
-                                                   : locale.languageCode + "_" + locale.countryCode;
+    locale.identifier =
+        locale.countryCode.empty() ? locale.languageCode : locale.languageCode + "_" + locale.countryCode;
     return locale;
 }
 

@@ -6,7 +6,7 @@ namespace zelk {
 
 // Bundle, device and locale information on Linux.
 class LinuxSystemInfo {
-public:
+  public:
     // Name and versions are deployment settings of the build.
     static BundleInfo bundle();
     // model: the machine's product name from DMI (for example "ThinkPad X1 Carbon"), else the processor
@@ -14,7 +14,8 @@ public:
     // else the kernel name; systemVersion: os-release VERSION_ID ("12"), else the kernel release.
     static DeviceInfo device();
     // From the POSIX locale environment (LC_ALL, then LC_MESSAGES, then LANG): "sv_SE.UTF-8" gives
-    // language "sv", country "SE" and identifier "sv_SE". "C", "POSIX" or nothing gives "en" without a region.
+    // language "sv", country "SE" and identifier "sv_SE". "C", "POSIX" or nothing gives "en" without a
+    // region.
     static LocaleInfo locale();
     static LocaleInfo localeFromName(const char* name);
 

@@ -8,13 +8,13 @@ namespace zelk {
 
 // The JSON reader on simdjson. One parser is kept and reused between parses (main thread only).
 class SimdJsonReader : public JsonReader {
-public:
+  public:
     SimdJsonReader();
     ~SimdJsonReader() override;
 
     JsonParseResult parse(std::string_view bytes) const override;
 
-private:
+  private:
     struct Parser;
     std::unique_ptr<Parser> parser_;
 };

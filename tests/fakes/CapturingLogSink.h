@@ -9,7 +9,7 @@ namespace zelk::testing {
 
 // Installs itself as the log sink for its lifetime and keeps every line.
 class CapturingLogSink : public LogSink {
-public:
+  public:
     CapturingLogSink() : previous_(setLogSink(this)) {}
     ~CapturingLogSink() override { setLogSink(previous_); }
     CapturingLogSink(const CapturingLogSink&) = delete;
@@ -19,7 +19,7 @@ public:
 
     std::vector<std::string> lines;
 
-private:
+  private:
     LogSink* previous_;
 };
 

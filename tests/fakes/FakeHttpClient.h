@@ -11,7 +11,7 @@ namespace zelk::testing {
 // for their URL (or a connection failure); asynchronous ones wait until the test completes or fails them,
 // in any order.
 class FakeHttpClient : public HttpClient {
-public:
+  public:
     struct Request {
         std::string url;
         std::string userAgent;
@@ -25,12 +25,17 @@ public:
     void setDefaultUserAgent(const std::string& value) override { userAgent = value; }
 
     HttpResult sendSynchronousGet(const std::string& url) override;
-    void sendAsynchronousGet(const std::string& url, CompletionHandler completion, FailureHandler failure) override;
+    void sendAsynchronousGet(const std::string& url, CompletionHandler completion,
+                             FailureHandler failure) override;
 
     // Scripts the answer of synchronous requests for url.
     void answer(const std::string& url, HttpResult result) { scripted[url] = std::move(result); }
-    static HttpResult body(std::string text, int status = 200) { return {HttpResponse{status, "", std::move(text)}, {}}; }
-    static HttpResult failure(std::string description) { return {std::nullopt, HttpError{std::move(description)}}; }
+    static HttpResult body(std::string text, int status = 200) {
+        return {HttpResponse{status, "", std::move(text)}, {}};
+    }
+    static HttpResult failure(std::string description) {
+        return {std::nullopt, HttpError{std::move(description)}};
+    }
 
     // Completes or fails the asynchronous request number index (in the order they were sent).
     void respond(std::size_t index, const std::string& body, int status = 200);
@@ -42,7 +47,7 @@ public:
     std::vector<Request> requests;  // all requests, in order
     std::map<std::string, HttpResult> scripted;
 
-private:
+  private:
     Request& pending(std::size_t index);
 };
 

@@ -18,9 +18,13 @@ RunLoop::TimerId FakeRunLoop::scheduleTimer(Seconds delay, std::function<void()>
     return add(delay.count(), 0, std::move(action));
 }
 
-void FakeRunLoop::cancelTimer(TimerId timer) { timers_.erase(timer); }
+void FakeRunLoop::cancelTimer(TimerId timer) {
+    timers_.erase(timer);
+}
 
-void FakeRunLoop::post(std::function<void()> action) { posted_.push_back(std::move(action)); }
+void FakeRunLoop::post(std::function<void()> action) {
+    posted_.push_back(std::move(action));
+}
 
 void FakeRunLoop::runPosted() {
     while (!posted_.empty()) {

@@ -8,7 +8,7 @@ namespace zelk::testing {
 
 // A run loop on a virtual clock: nothing runs until the test advances time or drains posted actions.
 class FakeRunLoop : public RunLoop {
-public:
+  public:
     TimerId scheduleRepeatingTimer(Seconds interval, std::function<void()> action) override;
     TimerId scheduleTimer(Seconds delay, std::function<void()> action) override;
     void cancelTimer(TimerId timer) override;
@@ -25,7 +25,7 @@ public:
     // The interval of a repeating timer, or 0 for a one-shot or unknown timer.
     double intervalOf(TimerId timer) const;
 
-private:
+  private:
     struct Timer {
         double due = 0;
         double interval = 0;  // 0 for one-shot timers

@@ -9,7 +9,7 @@ namespace zelk::testing {
 // Cookies in creation order; cookiesForUrl matches only the host (exactly, or as a subdomain of a
 // ".domain" cookie), which is all the screens' tests need.
 class InMemoryCookieStorage : public CookieStorage {
-public:
+  public:
     std::vector<HttpCookie> cookies() const override { return stored; }
     std::vector<HttpCookie> cookiesForUrl(const std::string& url) const override;
     void setCookie(const HttpCookie& cookie) override;
@@ -28,7 +28,7 @@ public:
 
     std::vector<HttpCookie> stored;
 
-private:
+  private:
     void notify(const HttpCookie& cookie, bool removed);
     std::map<ObserverId, ChangeObserver> observers_;
     ObserverId nextId_ = 1;

@@ -7,7 +7,7 @@
 namespace zelk::testing {
 
 class InMemoryUserDefaults : public UserDefaults {
-public:
+  public:
     std::optional<JsonValue> objectForKey(std::string_view key) const override {
         if (auto found = values.find(key); found != values.end()) {
             return found->second;

@@ -27,8 +27,8 @@ DemoShop::DemoShop(std::vector<std::string> extraArguments) {
     }
     argv.push_back(nullptr);
     int output = -1;
-    if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
-                                  nullptr, &pid_, nullptr, &output, nullptr, nullptr)) {
+    if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                                  &pid_, nullptr, &output, nullptr, nullptr)) {
         return;
     }
     // Reads the "listening" line, waiting at most ten seconds.

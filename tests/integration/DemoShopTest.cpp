@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "platform/simdjson/SimdJsonReader.h"
-#include "tests/integration/DemoShop.h"
 #include "settings/SettingsDocument.h"
+#include "tests/integration/DemoShop.h"
 
 #ifdef ZELK_DEMO_SHOP
 

@@ -18,10 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 class FileUserDefaultsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("zelk-defaults-" + std::to_string(getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("zelk-defaults-" + std::to_string(getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         path = (folder / "zelk" / "user-defaults.json").string();
     }
@@ -46,7 +47,8 @@ TEST_F(FileUserDefaultsTest, ValuesReadBackEqualInANewInstanceAndRegisteredOnesA
     {
         FileUserDefaults defaults(path, reader);
         defaults.setObjectForKey(settings("http://h/se"), "sv-SE");
-        defaults.registerDefaults({{"UserAgent", JsonValue::string("Zelk App, Mozilla/5.0 x like AppleWebKit")}});
+        defaults.registerDefaults(
+            {{"UserAgent", JsonValue::string("Zelk App, Mozilla/5.0 x like AppleWebKit")}});
         EXPECT_TRUE(defaults.objectForKey("UserAgent"));
         ASSERT_TRUE(defaults.synchronize());
     }

@@ -28,7 +28,8 @@ CheckRun zelkCheck(std::vector<std::string> arguments) {
     gchar* err = nullptr;
     gint wait = 0;
     CheckRun run;
-    if (g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &wait, nullptr)) {
+    if (g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &wait,
+                     nullptr)) {
         run.status = g_spawn_check_wait_status(wait, nullptr) ? 0 : WEXITSTATUS(wait);
         run.out = out;
         run.err = err;

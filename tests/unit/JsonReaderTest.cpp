@@ -18,7 +18,9 @@ std::string readFile(const std::filesystem::path& path) {
     return buffer.str();
 }
 
-std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nested(int depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
 
 // Nesting depth of a document that parses: the reader gives no tree deeper than its limit.
 int depthOf(const JsonValue& value) {
@@ -33,7 +35,8 @@ int depthOf(const JsonValue& value) {
 }
 
 TEST(JsonReader, ConformanceSuite) {
-    const std::filesystem::path folder = std::filesystem::path(ZELK_TEST_DATA_DIR) / "jsontestsuite/test_parsing";
+    const std::filesystem::path folder =
+        std::filesystem::path(ZELK_TEST_DATA_DIR) / "jsontestsuite/test_parsing";
     SimdJsonReader reader;
     int accepted = 0, rejected = 0, either = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -99,7 +102,7 @@ TEST(JsonReader, TreeKeepsDocumentOrderTypesAndNull) {
     EXPECT_TRUE(value->member("m")->isObject());
     EXPECT_EQ(value->member("m")->size(), 0u);
     EXPECT_FALSE(value->member("missing").has_value());
-    EXPECT_FALSE(array->member("z").has_value());  // not an object
+    EXPECT_FALSE(array->member("z").has_value());        // not an object
     EXPECT_FALSE(value->stringMember("z").has_value());  // not a string
 }
 
@@ -107,7 +110,8 @@ TEST(JsonReader, ValuesOutliveTheirParseAndTheReader) {
     std::optional<JsonValue> kept;
     {
         SimdJsonReader reader;
-        kept = reader.parse(R"({"menu":[{"products":{"title":"Produkter","url":"http://x/p"}}]})").value->member("menu");
+        kept = reader.parse(R"({"menu":[{"products":{"title":"Produkter","url":"http://x/p"}}]})")
+                   .value->member("menu");
         reader.parse("[1,2,3]");
     }
     ASSERT_TRUE(kept);

@@ -8,7 +8,8 @@ namespace zelk {
 namespace {
 
 SystemInfo infoWith(BundleInfo bundle) {
-    return SystemInfo{std::move(bundle), DeviceInfo{"ThinkPad", "Debian GNU/Linux", "12"}, LocaleInfo{"sv", "SE", "sv_SE"}};
+    return SystemInfo{std::move(bundle), DeviceInfo{"ThinkPad", "Debian GNU/Linux", "12"},
+                      LocaleInfo{"sv", "SE", "sv_SE"}};
 }
 
 TEST(StandardUserAgent, VersionNameAndLayout) {
@@ -23,7 +24,8 @@ TEST(StandardUserAgent, VersionNameAndLayout) {
         // The display name wins over the bundle name.
         {{"Zelk Butik", "Zelk", "2.0", "2.0"}, "Zelk Butik 2.0 (ThinkPad; Debian GNU/Linux 12; sv_SE)"},
         // Each UTF-8 byte of "å" (C3 A5) becomes one ISO-8859-1 character: "Ã¥".
-        {{std::nullopt, "Zelkå", "2.0", "2.0"}, "Zelk\u00C3\u00A5 2.0 (ThinkPad; Debian GNU/Linux 12; sv_SE)"},
+        {{std::nullopt, "Zelkå", "2.0", "2.0"},
+         "Zelk\u00C3\u00A5 2.0 (ThinkPad; Debian GNU/Linux 12; sv_SE)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(standardUserAgent(infoWith(c.bundle)), c.expected);
@@ -33,7 +35,9 @@ TEST(StandardUserAgent, VersionNameAndLayout) {
 TEST(StandardUserAgent, HeaderBytesCarryTheNameUnchanged) {
     const std::string agent = standardUserAgent(infoWith({std::nullopt, "Zelkå", "2.0", "2.0"}));
     const std::string bytes = latin1HeaderBytes(ZelkAppDelegate::appUserAgent(agent));
-    EXPECT_EQ(bytes, "Zelk App, Mozilla/5.0 Zelk\xC3\xA5 2.0 (ThinkPad; Debian GNU/Linux 12; sv_SE) like AppleWebKit");
+    EXPECT_EQ(
+        bytes,
+        "Zelk App, Mozilla/5.0 Zelk\xC3\xA5 2.0 (ThinkPad; Debian GNU/Linux 12; sv_SE) like AppleWebKit");
     EXPECT_EQ(latin1HeaderBytes("\u20AC"), "?");  // beyond ISO-8859-1
 }
 

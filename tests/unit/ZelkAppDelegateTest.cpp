@@ -39,7 +39,7 @@ const char* kFullLocale = R"({
 })";
 
 class ZelkAppDelegateTest : public ::testing::Test {
-protected:
+  protected:
     void serve(const std::string& body) { http.answer(kSettingsUrl, FakeHttpClient::body(body)); }
     std::vector<std::string> keysOf(const std::string& code) {
         std::vector<std::string> names;
@@ -62,7 +62,8 @@ TEST_F(ZelkAppDelegateTest, LaunchInstallsTheUserAgentBeforeTheSettingsRequest) 
     http.userAgent = "Zelk 2.0 rv:2.0.1 (x86_64; Debian GNU/Linux 12; sv_SE)";
     serve("{}");
     EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions());
-    const std::string expected = "Zelk App, Mozilla/5.0 Zelk 2.0 rv:2.0.1 (x86_64; Debian GNU/Linux 12; sv_SE) like AppleWebKit";
+    const std::string expected =
+        "Zelk App, Mozilla/5.0 Zelk 2.0 rv:2.0.1 (x86_64; Debian GNU/Linux 12; sv_SE) like AppleWebKit";
     ASSERT_EQ(http.requests.size(), 1u);
     EXPECT_EQ(http.requests[0].url, kSettingsUrl);
     EXPECT_TRUE(http.requests[0].synchronous);
@@ -77,11 +78,11 @@ TEST_F(ZelkAppDelegateTest, LaunchInstallsTheUserAgentBeforeTheSettingsRequest) 
 TEST_F(ZelkAppDelegateTest, StoresEveryKeyOfALocaleInOrderAndMenuEntriesWhole) {
     serve(std::string("{\"sv-SE\":") + kFullLocale + "}");
     EXPECT_TRUE(delegate.downloadSettings());
-    EXPECT_EQ(keysOf("sv-SE"),
-              (std::vector<std::string>{"productsButton", "findStoresButton", "basketButton", "catalogueButton",
-                                        "moreItems", "moreButtonTitle", "host", "autosuggestURL", "searchURL",
-                                        "searchLabel", "searchNoResultsLabel", "errorTitle", "errorDescription",
-                                        "storeLocatorURL", "holidayHoursLabel", "telephoneLabel", "backLabel"}));
+    EXPECT_EQ(keysOf("sv-SE"), (std::vector<std::string>{
+                                   "productsButton", "findStoresButton", "basketButton", "catalogueButton",
+                                   "moreItems", "moreButtonTitle", "host", "autosuggestURL", "searchURL",
+                                   "searchLabel", "searchNoResultsLabel", "errorTitle", "errorDescription",
+                                   "storeLocatorURL", "holidayHoursLabel", "telephoneLabel", "backLabel"}));
     const JsonValue settings = *defaults.objectForKey("sv-SE");
     // Only the first menu object counts; a third member of an entry is kept.
     EXPECT_EQ(settings.member(keys::productsButton)->stringMember("url"), "http://shop.example/se/produkter");
@@ -123,7 +124,8 @@ TEST_F(ZelkAppDelegateTest, MissingNullAndMistypedMembersLeaveTheirKeysOut) {
     }
     // Without "labelStorePhone" the other sixteen keys are stored.
     std::string locale = kFullLocale;
-    locale.replace(locale.find("\"labelStorePhone\""), std::string("\"labelStorePhone\": \"Telefon\",").size(), "");
+    locale.replace(locale.find("\"labelStorePhone\""),
+                   std::string("\"labelStorePhone\": \"Telefon\",").size(), "");
     serve("{\"sv-SE\":" + locale + "}");
     delegate.downloadSettings();
     EXPECT_EQ(keysOf("sv-SE").size(), 16u);
@@ -131,8 +133,9 @@ TEST_F(ZelkAppDelegateTest, MissingNullAndMistypedMembersLeaveTheirKeysOut) {
 }
 
 TEST_F(ZelkAppDelegateTest, UnusableDocumentsStoreNothingAndAreNoFailure) {
-    for (const char* body : {"<html><body>500 Internal Server Error</body></html>", "", "{\"sv-SE\": {\"urlHost\"",
-                             "[{\"urlHost\": \"http://h\"}]", "{\"sv-SE\": \"text\", \"fi-FI\": [1]}"}) {
+    for (const char* body :
+         {"<html><body>500 Internal Server Error</body></html>", "", "{\"sv-SE\": {\"urlHost\"",
+          "[{\"urlHost\": \"http://h\"}]", "{\"sv-SE\": \"text\", \"fi-FI\": [1]}"}) {
         serve(body);
         EXPECT_TRUE(delegate.downloadSettings()) << body;
     }
@@ -146,7 +149,8 @@ TEST_F(ZelkAppDelegateTest, ATransportFailureLogsOneLineAndKeepsEarlierSettings)
     http.answer(kSettingsUrl, FakeHttpClient::failure("Could not connect to 127.0.0.1: Connection refused"));
     EXPECT_FALSE(delegate.downloadSettings());
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "error during config request: Could not connect to 127.0.0.1: Connection refused");
+    EXPECT_EQ(log.lines[0],
+              "error during config request: Could not connect to 127.0.0.1: Connection refused");
     EXPECT_EQ(defaults.objectForKey("sv-SE")->stringMember(keys::host), "http://h");
 }
 

@@ -20,7 +20,7 @@ struct CheckRun {
 };
 
 class ZelkCheckTest : public ::testing::Test {
-protected:
+  protected:
     CheckRun run(std::vector<std::string> arguments) {
         std::ostringstream out, err;
         const int status = check.run(arguments, out, err);
@@ -44,16 +44,18 @@ TEST_F(ZelkCheckTest, SettingsShowWhatIsStoredAndWarnAboutWhatTheAppCannotUse) {
     ASSERT_TRUE(locales);
     EXPECT_EQ(locales->size(), 2u);  // the non-object locale is skipped
     EXPECT_EQ(locales->member("sv-SE")->size(), 17u);
-    EXPECT_EQ(locales->member("sv-SE")->member("moreItems")->element(1)->stringMember("url"), "http://shop.example/se/om");
+    EXPECT_EQ(locales->member("sv-SE")->member("moreItems")->element(1)->stringMember("url"),
+              "http://shop.example/se/om");
     std::string warnings;
     for (JsonValue warning : document->member("warnings")->elements()) {
         warnings += *warning.asString() + "\n";
     }
-    for (const char* expected : {"fi-FI: no productsButton", "fi-FI: missing keys: productsButton",
-                                 "fi-FI: host \"file:///etc/passwd\" would not be loaded",
-                                 "sv-SE: searchURL has no \"%s\"", "sv-SE: findStoresButton has no \"url\"",
-                                 "sv-SE: basketButton url \"javascript:alert(1)\" would not be loaded",
-                                 "sv-SE: more item 0 (Kundtjänst) has no \"url\"", "xx-XX: the locale value is not an object"}) {
+    for (const char* expected :
+         {"fi-FI: no productsButton", "fi-FI: missing keys: productsButton",
+          "fi-FI: host \"file:///etc/passwd\" would not be loaded", "sv-SE: searchURL has no \"%s\"",
+          "sv-SE: findStoresButton has no \"url\"",
+          "sv-SE: basketButton url \"javascript:alert(1)\" would not be loaded",
+          "sv-SE: more item 0 (Kundtjänst) has no \"url\"", "xx-XX: the locale value is not an object"}) {
         EXPECT_TRUE(contains(warnings, expected)) << expected << "\n" << warnings;
     }
     EXPECT_FALSE(contains(warnings, "sv-SE: missing keys"));
@@ -61,7 +63,8 @@ TEST_F(ZelkCheckTest, SettingsShowWhatIsStoredAndWarnAboutWhatTheAppCannotUse) {
 }
 
 TEST_F(ZelkCheckTest, SettingsFromAUrlUseTheHttpClientAndAnUnusableDocumentExitsOne) {
-    http.answer("http://shop.example/appsettings.json", testing::FakeHttpClient::body("<html>502</html>", 502));
+    http.answer("http://shop.example/appsettings.json",
+                testing::FakeHttpClient::body("<html>502</html>", 502));
     const CheckRun result = run({"settings", "http://shop.example/appsettings.json"});
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(contains(result.out, "no JSON document"));
@@ -71,7 +74,8 @@ TEST_F(ZelkCheckTest, SettingsFromAUrlUseTheHttpClientAndAnUnusableDocumentExits
 }
 
 TEST_F(ZelkCheckTest, SuggestShowsTheRowsTheListWouldShow) {
-    const CheckRun result = run({"suggest", kData + "suggest.json", "--text", "ham", "--host", "http://shop.example/se", "--json"});
+    const CheckRun result = run(
+        {"suggest", kData + "suggest.json", "--text", "ham", "--host", "http://shop.example/se", "--json"});
     EXPECT_EQ(result.status, 0);
     const auto rows = reader.parse(result.out).value->member("rows");
     ASSERT_TRUE(rows);
@@ -103,11 +107,15 @@ TEST_F(ZelkCheckTest, UrlCommandsPrintTheUrlOrNothing) {
         int status;
         std::string out;
     } cases[] = {
-        {{"search-url", "--template", "http://s/?q=%s&alt=%s", "--text", "a b"}, 0, "http://s/?q=a%20b&alt=a%20b\n"},
+        {{"search-url", "--template", "http://s/?q=%s&alt=%s", "--text", "a b"},
+         0,
+         "http://s/?q=a%20b&alt=a%20b\n"},
         {{"search-url", "--template", "http://s/?q=%s", "--text", "åäö"}, 0, "http://s/?q=%E5%E4%F6\n"},
         {{"search-url", "--template", "http://s/?q=%s", "--text", "ab"}, 1, ""},
         {{"search-url", "--template", "http://s/?q=%s", "--text", "10 €"}, 1, ""},
-        {{"suggest-url", "--prefix", "http://s/suggest?q=", "--text", "ö l"}, 0, "http://s/suggest?q=%25C3%25B6%2520l\n"},
+        {{"suggest-url", "--prefix", "http://s/suggest?q=", "--text", "ö l"},
+         0,
+         "http://s/suggest?q=%25C3%25B6%2520l\n"},
         {{"suggest-url", "--prefix", "http://s/suggest?q=", "--text", "dr"}, 1, ""},
         {{"search-url", "--text", "abc"}, 2, ""},
         {{"frobnicate"}, 2, ""},
@@ -143,10 +151,14 @@ TEST_F(ZelkCheckTest, StoresListTheRecordsInOrderAndWarnAboutWhatTheMapSkips) {
         warnings += *warning.asString() + "\n";
     }
     EXPECT_TRUE(contains(warnings, "entry 1 has no \"storesLocation\" object: skipped")) << warnings;
-    EXPECT_TRUE(contains(warnings, "entry 0 (Zelk Kungsgatan): opening-hours keys that give no row in en-GB: \"Lö\", \"Må-Fr\", \"Sö\"")) << warnings;
+    EXPECT_TRUE(contains(
+        warnings,
+        "entry 0 (Zelk Kungsgatan): opening-hours keys that give no row in en-GB: \"Lö\", \"Må-Fr\", \"Sö\""))
+        << warnings;
 
     const CheckRun swedish = run({"stores", directory, "--locale", "sv-SE", "--json"});
-    EXPECT_EQ(reader.parse(swedish.out).value->member("stores")->element(0)->stringMember("openingTimesDays"), "Må-Fr\nLö\nSö");
+    EXPECT_EQ(reader.parse(swedish.out).value->member("stores")->element(0)->stringMember("openingTimesDays"),
+              "Må-Fr\nLö\nSö");
     EXPECT_FALSE(contains(swedish.out, "give no row"));
     EXPECT_TRUE(contains(run({"stores", directory, "--locale", "de-DE"}).out, "de-DE has no day names"));
     EXPECT_EQ(run({"stores", kData + "suggest.json", "--locale", "sv-SE"}).status, 1);
@@ -154,7 +166,8 @@ TEST_F(ZelkCheckTest, StoresListTheRecordsInOrderAndWarnAboutWhatTheMapSkips) {
 
 TEST_F(ZelkCheckTest, NearestGivesTheClosestStoreAndTheRegionTheMapWouldSet) {
     const std::string directory = std::string(ZELK_TEST_DATA_DIR) + "/stores/three-stores.json";
-    const CheckRun result = run({"nearest", directory, "--locale", "sv-SE", "--at", "57.6089,11.9746", "--json"});
+    const CheckRun result =
+        run({"nearest", directory, "--locale", "sv-SE", "--at", "57.6089,11.9746", "--json"});
     EXPECT_EQ(result.status, 0);
     const auto document = reader.parse(result.out).value;
     ASSERT_TRUE(document) << result.out;
@@ -167,7 +180,8 @@ TEST_F(ZelkCheckTest, NearestGivesTheClosestStoreAndTheRegionTheMapWouldSet) {
     for (const char* at : {"57.6", "north,south", "57.6,", ",11.9"}) {
         EXPECT_EQ(run({"nearest", directory, "--locale", "sv-SE", "--at", at}).status, 2) << at;
     }
-    const CheckRun none = run({"nearest", kData + "suggest.json", "--locale", "sv-SE", "--at", "1,2", "--json"});
+    const CheckRun none =
+        run({"nearest", kData + "suggest.json", "--locale", "sv-SE", "--at", "1,2", "--json"});
     EXPECT_EQ(none.status, 1);
     EXPECT_TRUE(reader.parse(none.out).value->member("closest")->isNull());
 }
