@@ -16,16 +16,17 @@ struct Application::Services {
     ZelkAppDelegate delegate{httpClient, userDefaults, jsonReader, settingsUrl()};
 };
 
-Application::Application() : application_(gtk_application_new(kApplicationId, G_APPLICATION_DEFAULT_FLAGS)) {
-    g_signal_connect(application_, "startup", G_CALLBACK(&Application::onStartup), this);
-    g_signal_connect(application_, "activate", G_CALLBACK(&Application::onActivate), this);
-    g_signal_connect(application_, "shutdown", G_CALLBACK(&Application::onShutdown), this);
+Application::Application()
+    : application_(GObjectPtr<GtkApplication>::adopt(
+          gtk_application_new(kApplicationId, G_APPLICATION_DEFAULT_FLAGS))) {
+    g_signal_connect(application_.get(), "startup", G_CALLBACK(&Application::onStartup), this);
+    g_signal_connect(application_.get(), "activate", G_CALLBACK(&Application::onActivate), this);
+    g_signal_connect(application_.get(), "shutdown", G_CALLBACK(&Application::onShutdown), this);
 }
 
 Application::~Application() {
     window_.reset();
     services_.reset();
-    g_object_unref(application_);
 }
 
 std::string Application::settingsUrl() {
@@ -58,7 +59,7 @@ std::string Application::webProcessExtensionsDirectory() {
 }
 
 int Application::run(int argc, char** argv) {
-    return g_application_run(G_APPLICATION(application_), argc, argv);
+    return g_application_run(G_APPLICATION(application_.get()), argc, argv);
 }
 
 void Application::onStartup(GApplication*, gpointer data) {
@@ -81,7 +82,7 @@ void Application::onActivate(GApplication*, gpointer data) {
         userAgent = registered->asString().value_or(userAgent);
     }
     self->window_ = std::make_unique<BrowserWindow>(
-        self->application_,
+        self->application_.get(),
         BrowserWindow::Services{services.runLoop, services.cookieStorage, services.userDefaults,
                                 services.httpClient, services.httpClient, services.jsonReader,
                                 services.systemInfo.locale, services.systemInfo.device.systemVersion,

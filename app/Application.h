@@ -9,6 +9,7 @@
 #include "app/ZelkAppDelegate.h"
 #include "platform/glib/FileUserDefaults.h"
 #include "platform/glib/GLibRunLoop.h"
+#include "platform/glib/GObjectPtr.h"
 #include "platform/simdjson/SimdJsonReader.h"
 #include "platform/soup/FileCookieStorage.h"
 #include "platform/soup/SoupHttpClient.h"
@@ -41,7 +42,7 @@ class Application {
     static void onShutdown(GApplication* application, gpointer data);
     static void onActiveChanged(GObject* window, GParamSpec*, gpointer data);
 
-    GtkApplication* application_;
+    GObjectPtr<GtkApplication> application_;
     std::unique_ptr<Services> services_;
     std::unique_ptr<BrowserWindow> window_;
 };

@@ -18,14 +18,14 @@ constexpr const char* kShowMapSegue = "showMapSegue";
 constexpr guint kBackMouseButton = 8;
 constexpr guint kForwardMouseButton = 9;
 
-GtkBuilder* loadLayout(WebKitEnvironment& environment) {
+GObjectPtr<GtkBuilder> loadLayout(WebKitEnvironment& environment) {
     // The layout names WebKitWebView, and gives it the app's network session and web context.
     g_type_ensure(WEBKIT_TYPE_WEB_VIEW);
-    GtkBuilder* builder = gtk_builder_new();
-    gtk_builder_expose_object(builder, "network_session", G_OBJECT(environment.session()));
-    gtk_builder_expose_object(builder, "web_context", G_OBJECT(environment.context()));
+    auto builder = GObjectPtr<GtkBuilder>::adopt(gtk_builder_new());
+    gtk_builder_expose_object(builder.get(), "network_session", G_OBJECT(environment.session()));
+    gtk_builder_expose_object(builder.get(), "web_context", G_OBJECT(environment.context()));
     GError* error = nullptr;
-    if (!gtk_builder_add_from_resource(builder, kWindowResource, &error)) {
+    if (!gtk_builder_add_from_resource(builder.get(), kWindowResource, &error)) {
         // The layout is compiled into the program: failing to read it is a build fault, not a user's.
         g_error("zelk: cannot load the window layout: %s", error->message);
     }
@@ -36,7 +36,7 @@ GtkBuilder* loadLayout(WebKitEnvironment& environment) {
 
 template <typename T>
 T* BrowserWindow::object(const char* id) const {
-    GObject* found = gtk_builder_get_object(builder_, id);
+    GObject* found = gtk_builder_get_object(builder_.get(), id);
     if (!found) {
         g_error("zelk: the window layout has no object \"%s\"", id);
     }
@@ -49,11 +49,11 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
       cookieSync_(environment_.cookieManager(), services_.cookieStorage),
       builder_(loadLayout(environment_)),
       window_(object<GtkWindow>("window")),
-      css_(gtk_css_provider_new()) {
+      css_(GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new())) {
     gtk_window_set_application(window_, application);
-    gtk_css_provider_load_from_resource(css_, kStyleResource);
+    gtk_css_provider_load_from_resource(css_.get(), kStyleResource);
     gtk_style_context_add_provider_for_display(gtk_widget_get_display(GTK_WIDGET(window_)),
-                                               GTK_STYLE_PROVIDER(css_),
+                                               GTK_STYLE_PROVIDER(css_.get()),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
     // The screen's main view takes the views the screen moves there (the decorative search field).
@@ -122,9 +122,9 @@ BrowserWindow::~BrowserWindow() {
     // The screen goes first: it clears itself from the views it reports to.
     screen_.reset();
     gtk_style_context_remove_provider_for_display(gtk_widget_get_display(GTK_WIDGET(window_)),
-                                                  GTK_STYLE_PROVIDER(css_));
-    g_object_unref(css_);
-    g_object_unref(builder_);
+                                                  GTK_STYLE_PROVIDER(css_.get()));
+    css_.reset();
+    builder_.reset();
 }
 
 GtkButtonView& BrowserWindow::wrapButton(const char* id) {

@@ -14,6 +14,7 @@
 #include "platform/RunLoop.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/glib/GObjectPtr.h"
 #include "platform/gtk/GtkActionSheet.h"
 #include "platform/gtk/GtkAlert.h"
 #include "platform/gtk/GtkBadgeView.h"
@@ -84,9 +85,9 @@ class BrowserWindow {
     Services services_;
     WebKitEnvironment environment_;
     WebKitCookieSync cookieSync_;
-    GtkBuilder* builder_;
+    GObjectPtr<GtkBuilder> builder_;
     GtkWindow* window_;
-    GtkCssProvider* css_;
+    GObjectPtr<GtkCssProvider> css_;
 
     std::unique_ptr<GtkWidgetView> mainView_;
     std::unique_ptr<GtkWebView> webView_;

@@ -21,6 +21,10 @@ class GObjectPtr {
     static GObjectPtr retain(T* object) {
         return adopt(object ? static_cast<T*>(g_object_ref(object)) : nullptr);
     }
+    // Takes over a floating reference (a new widget), or adds one to an object that is not floating.
+    static GObjectPtr sink(T* object) {
+        return adopt(object ? static_cast<T*>(g_object_ref_sink(object)) : nullptr);
+    }
 
     GObjectPtr(const GObjectPtr& other) : object_(other.object_) {
         if (object_) {

@@ -49,9 +49,9 @@ void GeoCluePositionSource::start(Update update) {
         }
         g_warning("zelk: ZELK_LOCATION is not \"latitude,longitude\": %s", fixed);
     }
-    cancellable_ = g_cancellable_new();
+    cancellable_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
     giveUpSource_ = g_timeout_add_seconds(kServiceTimeoutSeconds, &GeoCluePositionSource::onGiveUp, this);
-    gclue_simple_new(desktopId_.c_str(), GCLUE_ACCURACY_LEVEL_EXACT, cancellable_,
+    gclue_simple_new(desktopId_.c_str(), GCLUE_ACCURACY_LEVEL_EXACT, cancellable_.get(),
                      &GeoCluePositionSource::onClientReady, this);
 }
 
@@ -65,15 +65,15 @@ void GeoCluePositionSource::stop() {
         g_source_remove(giveUpSource_);
         giveUpSource_ = 0;
     }
-    if (cancellable_ != nullptr) {
+    if (cancellable_) {
         // The pending request still completes, as cancelled, without this object.
-        g_cancellable_cancel(cancellable_);
-        g_clear_object(&cancellable_);
+        g_cancellable_cancel(cancellable_.get());
+        cancellable_.reset();
     }
-    if (simple_ != nullptr) {
-        g_signal_handler_disconnect(simple_, locationHandler_);
+    if (simple_) {
+        g_signal_handler_disconnect(simple_.get(), locationHandler_);
         locationHandler_ = 0;
-        g_clear_object(&simple_);
+        simple_.reset();
     }
 }
 
@@ -90,8 +90,8 @@ gboolean GeoCluePositionSource::onFixedLocation(gpointer data) {
 gboolean GeoCluePositionSource::onGiveUp(gpointer data) {
     auto* self = static_cast<GeoCluePositionSource*>(data);
     self->giveUpSource_ = 0;
-    if (self->cancellable_ != nullptr) {
-        g_cancellable_cancel(self->cancellable_);
+    if (self->cancellable_) {
+        g_cancellable_cancel(self->cancellable_.get());
     }
     return G_SOURCE_REMOVE;
 }
@@ -117,7 +117,7 @@ void GeoCluePositionSource::onClientReady(GObject*, GAsyncResult* result, gpoint
         g_source_remove(self->giveUpSource_);
         self->giveUpSource_ = 0;
     }
-    self->simple_ = simple;
+    self->simple_ = GObjectPtr<GClueSimple>::adopt(simple);
     self->locationHandler_ = g_signal_connect(simple, "notify::location",
                                               G_CALLBACK(&GeoCluePositionSource::onLocationChanged), self);
     self->reportCurrentLocation();
@@ -128,10 +128,10 @@ void GeoCluePositionSource::onLocationChanged(GObject*, GParamSpec*, gpointer da
 }
 
 void GeoCluePositionSource::reportCurrentLocation() {
-    if (simple_ == nullptr || !update_) {
+    if (!simple_ || !update_) {
         return;
     }
-    GClueLocation* location = gclue_simple_get_location(simple_);
+    GClueLocation* location = gclue_simple_get_location(simple_.get());
     if (location == nullptr) {
         return;
     }

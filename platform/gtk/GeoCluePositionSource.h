@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/MapAnnotation.h"
+#include "platform/glib/GObjectPtr.h"
 
 typedef struct _GClueSimple GClueSimple;
 
@@ -42,8 +43,8 @@ class GeoCluePositionSource {
 
     std::string desktopId_;
     Update update_;
-    GCancellable* cancellable_ = nullptr;
-    GClueSimple* simple_ = nullptr;
+    GObjectPtr<GCancellable> cancellable_;
+    GObjectPtr<GClueSimple> simple_;
     gulong locationHandler_ = 0;
     guint giveUpSource_ = 0;
     guint fixedSource_ = 0;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/glib/GObjectPtr.h"
+
 namespace zelk {
 
 // An alert on a layer of the window's layout: a dimmed window with a box holding a title, a message and
@@ -17,15 +19,15 @@ class GtkAlert {
 
     void show(const std::string& title, const std::string& message, const std::string& cancelButton);
     void close();
-    bool isShown() const { return gtk_widget_get_visible(layer_); }
+    bool isShown() const { return gtk_widget_get_visible(layer_.get()); }
 
   private:
     static void onButtonClicked(GtkButton* button, gpointer data);
 
-    GtkWidget* layer_;
-    GtkLabel* title_;
-    GtkLabel* message_;
-    GtkButton* button_;
+    GObjectPtr<GtkWidget> layer_;
+    GObjectPtr<GtkLabel> title_;
+    GObjectPtr<GtkLabel> message_;
+    GObjectPtr<GtkButton> button_;
 };
 
 }  // namespace zelk

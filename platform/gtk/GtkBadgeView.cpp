@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/glib/GObjectPtr.h"
+
 namespace zelk {
 
 namespace {
@@ -22,11 +24,11 @@ struct BadgeWidgetClass {
 
 G_DEFINE_TYPE(BadgeWidget, badge_widget, GTK_TYPE_WIDGET)
 
-PangoLayout* newTextLayout(GtkWidget* widget, const char* text) {
-    PangoLayout* layout = gtk_widget_create_pango_layout(widget, text);
+GObjectPtr<PangoLayout> newTextLayout(GtkWidget* widget, const char* text) {
+    auto layout = GObjectPtr<PangoLayout>::adopt(gtk_widget_create_pango_layout(widget, text));
     PangoFontDescription* font = pango_font_description_from_string("Sans Bold");
     pango_font_description_set_absolute_size(font, kFontPixels * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
+    pango_layout_set_font_description(layout.get(), font);
     pango_font_description_free(font);
     return layout;
 }
@@ -35,10 +37,9 @@ double badgeWidth(GtkWidget* widget, const char* text) {
     if (g_utf8_strlen(text, -1) <= 1) {
         return kMinimumWidth;
     }
-    PangoLayout* layout = newTextLayout(widget, text);
+    const GObjectPtr<PangoLayout> layout = newTextLayout(widget, text);
     int width = 0;
-    pango_layout_get_pixel_size(layout, &width, nullptr);
-    g_object_unref(layout);
+    pango_layout_get_pixel_size(layout.get(), &width, nullptr);
     return std::max(kMinimumWidth, std::ceil(width + kTextPadding));
 }
 
@@ -93,14 +94,13 @@ void badgeWidgetSnapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
     cairo_restore(cr);
 
     if (badge->text && *badge->text) {
-        PangoLayout* layout = newTextLayout(widget, badge->text);
+        const GObjectPtr<PangoLayout> layout = newTextLayout(widget, badge->text);
         int textWidth = 0;
         int textHeight = 0;
-        pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
+        pango_layout_get_pixel_size(layout.get(), &textWidth, &textHeight);
         cairo_move_to(cr, (width - textWidth) / 2, inset + (pillHeight - textHeight) / 2);
         cairo_set_source_rgb(cr, 1, 1, 1);
-        pango_cairo_show_layout(cr, layout);
-        g_object_unref(layout);
+        pango_cairo_show_layout(cr, layout.get());
     }
     cairo_destroy(cr);
 }

@@ -21,33 +21,33 @@ double clampLatitude(double latitude) {
 GtkMapView::GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSource> positionSource)
     : GtkViewBase<MapView>(GTK_WIDGET(map)),
       viewport_(shumate_simple_map_get_viewport(map)),
-      userLayer_(SHUMATE_MARKER_LAYER(
-          g_object_ref_sink(shumate_marker_layer_new_full(viewport_, GTK_SELECTION_NONE)))),
-      pinLayer_(SHUMATE_MARKER_LAYER(
-          g_object_ref_sink(shumate_marker_layer_new_full(viewport_, GTK_SELECTION_SINGLE)))),
-      userMarker_(SHUMATE_MARKER(g_object_ref_sink(shumate_marker_new()))),
+      userLayer_(
+          GObjectPtr<ShumateMarkerLayer>::sink(shumate_marker_layer_new_full(viewport_, GTK_SELECTION_NONE))),
+      pinLayer_(GObjectPtr<ShumateMarkerLayer>::sink(
+          shumate_marker_layer_new_full(viewport_, GTK_SELECTION_SINGLE))),
+      userMarker_(GObjectPtr<ShumateMarker>::sink(shumate_marker_new())),
       positionSource_(std::move(positionSource)) {
-    ShumateMapSourceRegistry* registry = shumate_map_source_registry_new_with_defaults();
+    const auto registry =
+        GObjectPtr<ShumateMapSourceRegistry>::adopt(shumate_map_source_registry_new_with_defaults());
     if (ShumateMapSource* osm =
-            shumate_map_source_registry_get_by_id(registry, SHUMATE_MAP_SOURCE_OSM_MAPNIK)) {
-        source_ = SHUMATE_MAP_SOURCE(g_object_ref(osm));
-        shumate_simple_map_set_map_source(map, source_);
+            shumate_map_source_registry_get_by_id(registry.get(), SHUMATE_MAP_SOURCE_OSM_MAPNIK)) {
+        source_ = GObjectPtr<ShumateMapSource>::retain(osm);
+        shumate_simple_map_set_map_source(map, source_.get());
     }
-    g_object_unref(registry);
 
     // The position below the pins, so that a store next to the user can still be picked.
-    shumate_simple_map_add_overlay_layer(map, SHUMATE_LAYER(userLayer_));
-    shumate_simple_map_add_overlay_layer(map, SHUMATE_LAYER(pinLayer_));
-    g_signal_connect(pinLayer_, "marker-selected", G_CALLBACK(&GtkMapView::onMarkerSelected), this);
-    g_signal_connect(pinLayer_, "marker-unselected", G_CALLBACK(&GtkMapView::onMarkerUnselected), this);
+    shumate_simple_map_add_overlay_layer(map, SHUMATE_LAYER(userLayer_.get()));
+    shumate_simple_map_add_overlay_layer(map, SHUMATE_LAYER(pinLayer_.get()));
+    g_signal_connect(pinLayer_.get(), "marker-selected", G_CALLBACK(&GtkMapView::onMarkerSelected), this);
+    g_signal_connect(pinLayer_.get(), "marker-unselected", G_CALLBACK(&GtkMapView::onMarkerUnselected), this);
 
     GtkWidget* dot = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_size_request(dot, kUserDotSize, kUserDotSize);
     gtk_widget_add_css_class(dot, "user-location");
-    shumate_marker_set_child(userMarker_, dot);
-    shumate_marker_set_selectable(userMarker_, FALSE);
-    gtk_widget_set_can_target(GTK_WIDGET(userMarker_), FALSE);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(userMarker_), GTK_ACCESSIBLE_PROPERTY_LABEL,
+    shumate_marker_set_child(userMarker_.get(), dot);
+    shumate_marker_set_selectable(userMarker_.get(), FALSE);
+    gtk_widget_set_can_target(GTK_WIDGET(userMarker_.get()), FALSE);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(userMarker_.get()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    "Your position", -1);
 
     nameZoomButtons(GTK_WIDGET(map));
@@ -61,21 +61,17 @@ GtkMapView::~GtkMapView() {
     if (sizeTick_ != 0) {
         gtk_widget_remove_tick_callback(GTK_WIDGET(shumateMap()), sizeTick_);
     }
-    g_signal_handlers_disconnect_by_data(pinLayer_, this);
+    g_signal_handlers_disconnect_by_data(pinLayer_.get(), this);
     for (Shown& shown : shown_) {
         if (auto* pin = dynamic_cast<GtkPinAnnotationView*>(shown.view.get())) {
             pin->setCalloutClosedHandler(nullptr);
             pin->closeCallout();
         }
     }
-    shumate_marker_layer_remove_all(pinLayer_);
-    shumate_marker_layer_remove_all(userLayer_);
+    shumate_marker_layer_remove_all(pinLayer_.get());
+    shumate_marker_layer_remove_all(userLayer_.get());
     shown_.clear();
     reusable_.clear();
-    g_object_unref(userMarker_);
-    g_object_unref(pinLayer_);
-    g_object_unref(userLayer_);
-    g_clear_object(&source_);
 }
 
 ShumateMap* GtkMapView::shumateMap() const {
@@ -151,16 +147,16 @@ void GtkMapView::addAnnotations(const std::vector<std::shared_ptr<MapAnnotation>
         if (auto* pin = dynamic_cast<GtkPinAnnotationView*>(view.get())) {
             pin->setCalloutClosedHandler([this, marker] {
                 if (shumate_marker_is_selected(marker)) {
-                    shumate_marker_layer_unselect_marker(pinLayer_, marker);
+                    shumate_marker_layer_unselect_marker(pinLayer_.get(), marker);
                 }
             });
             pin->setActivateHandler([this, marker] {
                 if (!shumate_marker_is_selected(marker)) {
-                    shumate_marker_layer_select_marker(pinLayer_, marker);
+                    shumate_marker_layer_select_marker(pinLayer_.get(), marker);
                 }
             });
         }
-        shumate_marker_layer_add_marker(pinLayer_, marker);
+        shumate_marker_layer_add_marker(pinLayer_.get(), marker);
         if (auto* pin = dynamic_cast<GtkPinAnnotationView*>(view.get());
             pin != nullptr && pin->animatesDrop()) {
             // The style sheet's drop animation runs when a marker with this class is shown.
@@ -188,9 +184,9 @@ void GtkMapView::removeAnnotations(const std::vector<std::shared_ptr<MapAnnotati
             pin->closeCallout();
         }
         if (shumate_marker_is_selected(gone.marker)) {
-            shumate_marker_layer_unselect_marker(pinLayer_, gone.marker);
+            shumate_marker_layer_unselect_marker(pinLayer_.get(), gone.marker);
         }
-        shumate_marker_layer_remove_marker(pinLayer_, gone.marker);
+        shumate_marker_layer_remove_marker(pinLayer_.get(), gone.marker);
         const std::string identifier = gone.view->reuseIdentifier();
         reusable_.emplace(identifier, std::move(gone.view));
     }
@@ -240,8 +236,8 @@ void GtkMapView::setShowsUserLocation(bool showsUserLocation) {
     }
     positionSource_->stop();
     userLocation_.reset();
-    if (gtk_widget_get_parent(GTK_WIDGET(userMarker_)) != nullptr) {
-        shumate_marker_layer_remove_marker(userLayer_, userMarker_);
+    if (gtk_widget_get_parent(GTK_WIDGET(userMarker_.get())) != nullptr) {
+        shumate_marker_layer_remove_marker(userLayer_.get(), userMarker_.get());
     }
 }
 
@@ -250,9 +246,9 @@ void GtkMapView::positionDidUpdate(Coordinate where) {
         return;
     }
     userLocation_ = where;
-    shumate_location_set_location(SHUMATE_LOCATION(userMarker_), where.latitude, where.longitude);
-    if (gtk_widget_get_parent(GTK_WIDGET(userMarker_)) == nullptr) {
-        shumate_marker_layer_add_marker(userLayer_, userMarker_);
+    shumate_location_set_location(SHUMATE_LOCATION(userMarker_.get()), where.latitude, where.longitude);
+    if (gtk_widget_get_parent(GTK_WIDGET(userMarker_.get())) == nullptr) {
+        shumate_marker_layer_add_marker(userLayer_.get(), userMarker_.get());
     }
     if (delegate_ != nullptr) {
         delegate_->mapViewDidUpdateUserLocation(*this, UserLocation(where));
@@ -342,12 +338,12 @@ gboolean GtkMapView::onTickUntilSized(GtkWidget* widget, GdkFrameClock*, gpointe
 }
 
 void GtkMapView::applyRegion(const CoordinateRegion& region, bool animated) {
-    if (source_ == nullptr) {
+    if (!source_) {
         return;
     }
     GtkWidget* map = GTK_WIDGET(shumateMap());
     const double zoom =
-        zoomLevelToFit(source_, region, gtk_widget_get_width(map), gtk_widget_get_height(map));
+        zoomLevelToFit(source_.get(), region, gtk_widget_get_width(map), gtk_widget_get_height(map));
     const double latitude = clampLatitude(region.center.latitude);
     if (animated) {
         shumate_map_go_to_full(shumateMap(), latitude, region.center.longitude, zoom);

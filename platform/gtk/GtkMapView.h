@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/MapView.h"
+#include "platform/glib/GObjectPtr.h"
 #include "platform/gtk/GeoCluePositionSource.h"
 #include "platform/gtk/GtkPinAnnotationView.h"
 #include "platform/gtk/GtkViewBase.h"
@@ -69,10 +70,10 @@ class GtkMapView : public GtkViewBase<MapView> {
     void nameZoomButtons(GtkWidget* widget);
 
     ShumateViewport* viewport_;
-    ShumateMapSource* source_ = nullptr;
-    ShumateMarkerLayer* userLayer_;
-    ShumateMarkerLayer* pinLayer_;
-    ShumateMarker* userMarker_;
+    GObjectPtr<ShumateMapSource> source_;
+    GObjectPtr<ShumateMarkerLayer> userLayer_;
+    GObjectPtr<ShumateMarkerLayer> pinLayer_;
+    GObjectPtr<ShumateMarker> userMarker_;
     std::unique_ptr<GeoCluePositionSource> positionSource_;
     MapViewDelegate* delegate_ = nullptr;
 

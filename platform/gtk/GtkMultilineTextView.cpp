@@ -1,5 +1,7 @@
 #include "platform/gtk/GtkMultilineTextView.h"
 
+#include "platform/glib/GObjectPtr.h"
+
 namespace zelk {
 
 GtkMultilineTextView::GtkMultilineTextView(GtkTextView* view, GtkWidget* namedView)
@@ -13,10 +15,9 @@ void GtkMultilineTextView::setText(const std::optional<std::string>& text) {
     if (gtk_text_view_get_wrap_mode(view) == GTK_WRAP_NONE) {
         // A text view that does not wrap asks for the width of its text only once it has laid the text out,
         // which may be after its box has shared out the width: a column beside another would get none.
-        PangoLayout* layout = gtk_widget_create_pango_layout(widget(), shown);
+        const auto layout = GObjectPtr<PangoLayout>::adopt(gtk_widget_create_pango_layout(widget(), shown));
         int width = 0;
-        pango_layout_get_pixel_size(layout, &width, nullptr);
-        g_object_unref(layout);
+        pango_layout_get_pixel_size(layout.get(), &width, nullptr);
         const int margins = gtk_text_view_get_left_margin(view) + gtk_text_view_get_right_margin(view);
         // A pixel or two over the text, so that rounding never clips its last glyph.
         gtk_widget_set_size_request(widget(), width + margins + 2, -1);

@@ -5,26 +5,25 @@
 namespace zelk {
 
 GtkNavigationContainer::GtkNavigationContainer(GtkStack* stack, ScreenHost& presenter)
-    : stack_(GTK_STACK(g_object_ref(stack))), presenter_(presenter) {
-    transitionHandler_ = g_signal_connect(stack_, "notify::transition-running",
+    : stack_(GObjectPtr<GtkStack>::retain(stack)), presenter_(presenter) {
+    transitionHandler_ = g_signal_connect(stack_.get(), "notify::transition-running",
                                           G_CALLBACK(&GtkNavigationContainer::onTransitionRunning), this);
 }
 
 GtkNavigationContainer::~GtkNavigationContainer() {
-    g_signal_handler_disconnect(stack_, transitionHandler_);
+    g_signal_handler_disconnect(stack_.get(), transitionHandler_);
     // The pushed screens go before the stack that shows them.
     while (pages_.size() > 1) {
-        gtk_stack_remove(stack_, pages_.back().widget);
+        gtk_stack_remove(stack_.get(), pages_.back().widget);
         pages_.pop_back();
     }
     dropLeavingPages();
-    g_object_unref(stack_);
 }
 
 void GtkNavigationContainer::setRoot(ViewController& screen, GtkWidget* page) {
     pages_.clear();
     pages_.push_back(Page{&screen, page, nullptr, nullptr});
-    gtk_stack_set_visible_child(stack_, page);
+    gtk_stack_set_visible_child(stack_.get(), page);
 }
 
 void GtkNavigationContainer::registerSegue(const std::string& identifier, Builder builder) {
@@ -45,10 +44,10 @@ void GtkNavigationContainer::pushViewControllerAnimated(ViewController& screen, 
     Page page = std::move(*found);
     pending_.erase(found);
     dropLeavingPages();
-    gtk_stack_add_child(stack_, page.widget);
+    gtk_stack_add_child(stack_.get(), page.widget);
     gtk_stack_set_transition_type(
-        stack_, animated ? GTK_STACK_TRANSITION_TYPE_SLIDE_LEFT : GTK_STACK_TRANSITION_TYPE_NONE);
-    gtk_stack_set_visible_child(stack_, page.widget);
+        stack_.get(), animated ? GTK_STACK_TRANSITION_TYPE_SLIDE_LEFT : GTK_STACK_TRANSITION_TYPE_NONE);
+    gtk_stack_set_visible_child(stack_.get(), page.widget);
     pages_.push_back(std::move(page));
 }
 
@@ -59,15 +58,15 @@ void GtkNavigationContainer::popViewControllerAnimated(bool animated) {
     Page top = std::move(pages_.back());
     pages_.pop_back();
     gtk_stack_set_transition_type(
-        stack_, animated ? GTK_STACK_TRANSITION_TYPE_SLIDE_RIGHT : GTK_STACK_TRANSITION_TYPE_NONE);
-    gtk_stack_set_visible_child(stack_, pages_.back().widget);
+        stack_.get(), animated ? GTK_STACK_TRANSITION_TYPE_SLIDE_RIGHT : GTK_STACK_TRANSITION_TYPE_NONE);
+    gtk_stack_set_visible_child(stack_.get(), pages_.back().widget);
     // Without a transition to wait for, the hidden page goes at the next push or with the container.
     leaving_.push_back(std::move(top));
 }
 
 void GtkNavigationContainer::onTransitionRunning(GObject*, GParamSpec*, gpointer data) {
     auto* self = static_cast<GtkNavigationContainer*>(data);
-    if (!gtk_stack_get_transition_running(self->stack_)) {
+    if (!gtk_stack_get_transition_running(self->stack_.get())) {
         self->dropLeavingPages();
     }
 }
@@ -76,8 +75,8 @@ void GtkNavigationContainer::dropLeavingPages() {
     std::vector<Page> leaving = std::move(leaving_);
     leaving_.clear();
     for (const Page& page : leaving) {
-        if (gtk_widget_get_parent(page.widget) == GTK_WIDGET(stack_)) {
-            gtk_stack_remove(stack_, page.widget);
+        if (gtk_widget_get_parent(page.widget) == GTK_WIDGET(stack_.get())) {
+            gtk_stack_remove(stack_.get(), page.widget);
         }
     }
 }

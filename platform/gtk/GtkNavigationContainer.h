@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ViewController.h"
+#include "platform/glib/GObjectPtr.h"
 
 namespace zelk {
 
@@ -35,7 +36,7 @@ class GtkNavigationContainer : public NavigationContainer, public ScreenHost {
     GtkNavigationContainer(const GtkNavigationContainer&) = delete;
     GtkNavigationContainer& operator=(const GtkNavigationContainer&) = delete;
 
-    GtkWidget* widget() const { return GTK_WIDGET(stack_); }
+    GtkWidget* widget() const { return GTK_WIDGET(stack_.get()); }
 
     // The first screen: its page is already in the stack (from the layout).
     void setRoot(ViewController& screen, GtkWidget* page);
@@ -54,7 +55,7 @@ class GtkNavigationContainer : public NavigationContainer, public ScreenHost {
     static void onTransitionRunning(GObject* stack, GParamSpec*, gpointer data);
     void dropLeavingPages();
 
-    GtkStack* stack_;
+    GObjectPtr<GtkStack> stack_;
     ScreenHost& presenter_;
     Prepare prepare_;
     std::map<std::string, Builder> builders_;

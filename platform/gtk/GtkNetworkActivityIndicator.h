@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/NetworkActivity.h"
+#include "platform/glib/GObjectPtr.h"
 
 namespace zelk {
 
@@ -17,7 +18,7 @@ class GtkNetworkActivityIndicator {
   private:
     void update(bool visible);
 
-    GtkSpinner* spinner_;
+    GObjectPtr<GtkSpinner> spinner_;
     NetworkActivity& activity_;
     NetworkActivity::ObserverId observer_;
 };

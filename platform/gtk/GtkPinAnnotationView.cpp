@@ -1,5 +1,7 @@
 #include "platform/gtk/GtkPinAnnotationView.h"
 
+#include "platform/glib/GObjectPtr.h"
+
 namespace zelk {
 
 namespace {
@@ -29,13 +31,11 @@ GtkPinAnnotationView::GtkPinAnnotationView(std::shared_ptr<MapAnnotation> annota
                                            std::string reuseIdentifier)
     : GtkViewBase<PinAnnotationView>(newMarker()), reuseIdentifier_(std::move(reuseIdentifier)) {
     // Enter or Space on a focused pin, and a screen reader's action on it, pick it as a click does.
-    GSimpleActionGroup* actions = g_simple_action_group_new();
-    GSimpleAction* pick = g_simple_action_new("activate", nullptr);
-    g_signal_connect(pick, "activate", G_CALLBACK(&GtkPinAnnotationView::onActivate), this);
-    g_action_map_add_action(G_ACTION_MAP(actions), G_ACTION(pick));
-    g_object_unref(pick);
-    gtk_widget_insert_action_group(widget(), "pin", G_ACTION_GROUP(actions));
-    g_object_unref(actions);
+    const auto actions = GObjectPtr<GSimpleActionGroup>::adopt(g_simple_action_group_new());
+    const auto pick = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("activate", nullptr));
+    g_signal_connect(pick.get(), "activate", G_CALLBACK(&GtkPinAnnotationView::onActivate), this);
+    g_action_map_add_action(G_ACTION_MAP(actions.get()), G_ACTION(pick.get()));
+    gtk_widget_insert_action_group(widget(), "pin", G_ACTION_GROUP(actions.get()));
     GtkEventController* keys = gtk_shortcut_controller_new();
     for (guint key : {GDK_KEY_Return, GDK_KEY_KP_Enter, GDK_KEY_space}) {
         gtk_shortcut_controller_add_shortcut(

@@ -15,29 +15,26 @@ gboolean swallowScroll(GtkEventControllerScroll*, double, double, gpointer) {
 }  // namespace
 
 GtkProgressOverlay::GtkProgressOverlay(GtkWidget* layer, GtkWidget* box, GtkSpinner* spinner)
-    : layer_(GTK_WIDGET(g_object_ref(layer))),
-      box_(GTK_WIDGET(g_object_ref(box))),
-      spinner_(GTK_SPINNER(g_object_ref(spinner))) {
+    : layer_(GObjectPtr<GtkWidget>::retain(layer)),
+      box_(GObjectPtr<GtkWidget>::retain(box)),
+      spinner_(GObjectPtr<GtkSpinner>::retain(spinner)) {
     // Presses of any button and touches end here, claimed, so no widget below and no gesture of the
     // window sees them.
     GtkGesture* click = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), 0);
     g_signal_connect(click, "pressed", G_CALLBACK(claimPress), nullptr);
-    gtk_widget_add_controller(layer_, GTK_EVENT_CONTROLLER(click));
+    gtk_widget_add_controller(layer_.get(), GTK_EVENT_CONTROLLER(click));
     GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
     g_signal_connect(scroll, "scroll", G_CALLBACK(swallowScroll), nullptr);
-    gtk_widget_add_controller(layer_, scroll);
-    gtk_widget_set_visible(layer_, FALSE);
-    gtk_accessible_update_state(GTK_ACCESSIBLE(layer_), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    gtk_widget_add_controller(layer_.get(), scroll);
+    gtk_widget_set_visible(layer_.get(), FALSE);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(layer_.get()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
 }
 
 GtkProgressOverlay::~GtkProgressOverlay() {
     if (boxTimer_) {
         g_source_remove(boxTimer_);
     }
-    g_object_unref(spinner_);
-    g_object_unref(box_);
-    g_object_unref(layer_);
 }
 
 void GtkProgressOverlay::show() {
@@ -45,17 +42,17 @@ void GtkProgressOverlay::show() {
         return;
     }
     shown_ = true;
-    gtk_widget_set_visible(box_, FALSE);
-    gtk_widget_set_visible(layer_, TRUE);
-    gtk_accessible_update_state(GTK_ACCESSIBLE(layer_), GTK_ACCESSIBLE_STATE_HIDDEN, FALSE, -1);
+    gtk_widget_set_visible(box_.get(), FALSE);
+    gtk_widget_set_visible(layer_.get(), TRUE);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(layer_.get()), GTK_ACCESSIBLE_STATE_HIDDEN, FALSE, -1);
     boxTimer_ = g_timeout_add(kBoxDelayMilliseconds, &GtkProgressOverlay::onBoxDelay, this);
 }
 
 gboolean GtkProgressOverlay::onBoxDelay(gpointer data) {
     auto* self = static_cast<GtkProgressOverlay*>(data);
     self->boxTimer_ = 0;
-    gtk_widget_set_visible(self->box_, TRUE);
-    gtk_spinner_start(self->spinner_);
+    gtk_widget_set_visible(self->box_.get(), TRUE);
+    gtk_spinner_start(self->spinner_.get());
     return G_SOURCE_REMOVE;
 }
 
@@ -65,10 +62,10 @@ void GtkProgressOverlay::dismiss() {
         boxTimer_ = 0;
     }
     shown_ = false;
-    gtk_spinner_stop(spinner_);
-    gtk_widget_set_visible(box_, FALSE);
-    gtk_widget_set_visible(layer_, FALSE);
-    gtk_accessible_update_state(GTK_ACCESSIBLE(layer_), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
+    gtk_spinner_stop(spinner_.get());
+    gtk_widget_set_visible(box_.get(), FALSE);
+    gtk_widget_set_visible(layer_.get(), FALSE);
+    gtk_accessible_update_state(GTK_ACCESSIBLE(layer_.get()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
 }
 
 }  // namespace zelk

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/ProgressOverlay.h"
+#include "platform/glib/GObjectPtr.h"
 
 namespace zelk {
 
@@ -27,9 +28,9 @@ class GtkProgressOverlay : public ProgressOverlay {
   private:
     static gboolean onBoxDelay(gpointer data);
 
-    GtkWidget* layer_;
-    GtkWidget* box_;
-    GtkSpinner* spinner_;
+    GObjectPtr<GtkWidget> layer_;
+    GObjectPtr<GtkWidget> box_;
+    GObjectPtr<GtkSpinner> spinner_;
     bool shown_ = false;
     guint boxTimer_ = 0;
 };

@@ -3,13 +3,12 @@
 namespace zelk {
 
 GtkScreenHost::GtkScreenHost(GtkOverlay* layer, Prepare prepare)
-    : layer_(GTK_OVERLAY(g_object_ref(layer))), prepare_(std::move(prepare)) {
-    gtk_widget_set_visible(GTK_WIDGET(layer_), FALSE);
+    : layer_(GObjectPtr<GtkOverlay>::retain(layer)), prepare_(std::move(prepare)) {
+    gtk_widget_set_visible(GTK_WIDGET(layer_.get()), FALSE);
 }
 
 GtkScreenHost::~GtkScreenHost() {
     dismissViewControllerAnimated(false);
-    g_object_unref(layer_);
 }
 
 void GtkScreenHost::registerSegue(const std::string& identifier, Builder builder) {
@@ -30,8 +29,8 @@ void GtkScreenHost::performSegueWithIdentifier(const std::string& identifier, co
         prepare_(segue, sender);
     }
     presented_ = std::move(presentation);
-    gtk_overlay_set_child(layer_, presented_.widget);
-    gtk_widget_set_visible(GTK_WIDGET(layer_), TRUE);
+    gtk_overlay_set_child(layer_.get(), presented_.widget);
+    gtk_widget_set_visible(GTK_WIDGET(layer_.get()), TRUE);
     if (presented_.didShow) {
         auto didShow = presented_.didShow;
         didShow();
@@ -42,8 +41,8 @@ void GtkScreenHost::dismissViewControllerAnimated(bool) {
     if (!isPresenting()) {
         return;
     }
-    gtk_overlay_set_child(layer_, nullptr);
-    gtk_widget_set_visible(GTK_WIDGET(layer_), FALSE);
+    gtk_overlay_set_child(layer_.get(), nullptr);
+    gtk_widget_set_visible(GTK_WIDGET(layer_.get()), FALSE);
     // The screens go after their widgets have left the window.
     Presentation gone = std::move(presented_);
     presented_ = Presentation{};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/ViewController.h"
+#include "platform/glib/GObjectPtr.h"
 
 namespace zelk {
 
@@ -44,7 +45,7 @@ class GtkScreenHost : public ScreenHost {
     bool isPresenting() const { return presented_.widget != nullptr; }
 
   private:
-    GtkOverlay* layer_;
+    GObjectPtr<GtkOverlay> layer_;
     Prepare prepare_;
     std::map<std::string, Builder> builders_;
     Presentation presented_;

@@ -37,9 +37,6 @@ GtkSearchBarView::~GtkSearchBarView() {
     if (cancelButton_) {
         g_signal_handlers_disconnect_by_data(cancelButton_, this);
     }
-    if (background_) {
-        g_object_unref(background_);
-    }
 }
 
 std::string GtkSearchBarView::text() const {
@@ -70,16 +67,16 @@ void GtkSearchBarView::setPlaceholder(const std::optional<std::string>& placehol
 
 void GtkSearchBarView::setBackgroundColor(const Color& color) {
     if (!background_) {
-        background_ = gtk_css_provider_new();
+        background_ = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
         gtk_style_context_add_provider(gtk_widget_get_style_context(widget()),
-                                       GTK_STYLE_PROVIDER(background_),
+                                       GTK_STYLE_PROVIDER(background_.get()),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
     }
     char css[160];
     std::snprintf(css, sizeof css, "* { background-color: rgba(%d, %d, %d, %.3f); background-image: none; }",
                   static_cast<int>(color.red * 255), static_cast<int>(color.green * 255),
                   static_cast<int>(color.blue * 255), color.alpha);
-    gtk_css_provider_load_from_data(background_, css, -1);
+    gtk_css_provider_load_from_data(background_.get(), css, -1);
 }
 
 bool GtkSearchBarView::becomeFirstResponder() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/SearchBar.h"
+#include "platform/glib/GObjectPtr.h"
 #include "platform/gtk/GtkViewBase.h"
 
 namespace zelk {
@@ -63,7 +64,7 @@ class GtkSearchBarView : public GtkViewBase<SearchBar> {
     GtkEditable* editable_ = nullptr;
     GtkLabel* placeholderLabel_;
     GtkButton* cancelButton_;
-    GtkCssProvider* background_ = nullptr;
+    GObjectPtr<GtkCssProvider> background_;
     bool quietly_ = false;
     bool reportsEndEditing_ = true;
     bool editing_ = false;

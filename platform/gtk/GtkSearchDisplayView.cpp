@@ -8,16 +8,16 @@ GtkSearchDisplayView::GtkSearchDisplayView(GtkSearchBarView& searchBar, GtkTable
                                            GtkWidget* results)
     : searchBar_(searchBar),
       table_(table),
-      dim_(GTK_WIDGET(g_object_ref(dim))),
-      results_(GTK_WIDGET(g_object_ref(results))) {
+      dim_(GObjectPtr<GtkWidget>::retain(dim)),
+      results_(GObjectPtr<GtkWidget>::retain(results)) {
     if (GtkEditable* editable = searchBar_.editable()) {
         g_signal_connect(editable, "changed", G_CALLBACK(&GtkSearchDisplayView::onTextChanged), this);
     }
     GtkGesture* click = gtk_gesture_click_new();
     g_signal_connect(click, "pressed", G_CALLBACK(&GtkSearchDisplayView::onDimPressed), this);
-    gtk_widget_add_controller(dim_, GTK_EVENT_CONTROLLER(click));
-    gtk_widget_set_visible(dim_, FALSE);
-    gtk_widget_set_visible(results_, FALSE);
+    gtk_widget_add_controller(dim_.get(), GTK_EVENT_CONTROLLER(click));
+    gtk_widget_set_visible(dim_.get(), FALSE);
+    gtk_widget_set_visible(results_.get(), FALSE);
     searchBar_.setCancelButtonVisible(false);
     searchBar_.setReportsEndEditing(false);
 }
@@ -26,8 +26,6 @@ GtkSearchDisplayView::~GtkSearchDisplayView() {
     if (GtkEditable* editable = searchBar_.editable()) {
         g_signal_handlers_disconnect_by_data(editable, this);
     }
-    g_object_unref(results_);
-    g_object_unref(dim_);
 }
 
 void GtkSearchDisplayView::setActiveAnimated(bool active, bool) {
@@ -37,7 +35,7 @@ void GtkSearchDisplayView::setActiveAnimated(bool active, bool) {
     active_ = active;
     searchBar_.setReportsEndEditing(active);
     searchBar_.setCancelButtonVisible(active);
-    gtk_widget_set_visible(dim_, active);
+    gtk_widget_set_visible(dim_.get(), active);
     if (!active) {
         showResults(false);
         searchBar_.setTextQuietly("");
@@ -49,7 +47,7 @@ void GtkSearchDisplayView::showResults(bool shown) {
         return;
     }
     resultsShown_ = shown;
-    gtk_widget_set_visible(results_, shown);
+    gtk_widget_set_visible(results_.get(), shown);
     if (!delegate_) {
         return;
     }

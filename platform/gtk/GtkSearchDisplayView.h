@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/SearchDisplay.h"
+#include "platform/glib/GObjectPtr.h"
 #include "platform/gtk/GtkSearchBarView.h"
 #include "platform/gtk/GtkTableView.h"
 
@@ -35,8 +36,8 @@ class GtkSearchDisplayView : public SearchDisplay {
     SearchDisplayDelegate* delegate_ = nullptr;
     GtkSearchBarView& searchBar_;
     GtkTableView& table_;
-    GtkWidget* dim_;
-    GtkWidget* results_;
+    GObjectPtr<GtkWidget> dim_;
+    GObjectPtr<GtkWidget> results_;
     bool active_ = false;
     bool resultsShown_ = false;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/ZelkViewController.h"
+#include "platform/glib/GObjectPtr.h"
 #include "platform/gtk/GeoCluePositionSource.h"
 #include "platform/gtk/GtkButtonView.h"
 #include "platform/gtk/GtkLabelView.h"
@@ -22,10 +23,10 @@ namespace {
 constexpr const char* kMapLayoutResource = "/com/zelk/Zelk/store-locator.ui";
 constexpr const char* kDetailLayoutResource = "/com/zelk/Zelk/store-detail.ui";
 
-GtkBuilder* loadLayout(const char* resource) {
-    GtkBuilder* builder = gtk_builder_new();
+GObjectPtr<GtkBuilder> loadLayout(const char* resource) {
+    auto builder = GObjectPtr<GtkBuilder>::adopt(gtk_builder_new());
     GError* error = nullptr;
-    if (!gtk_builder_add_from_resource(builder, resource, &error)) {
+    if (!gtk_builder_add_from_resource(builder.get(), resource, &error)) {
         // The layout is compiled into the program: failing to read it is a build fault, not a user's.
         g_error("zelk: cannot load the layout %s: %s", resource, error->message);
     }
@@ -43,7 +44,7 @@ T* objectIn(GtkBuilder* builder, const char* id) {
 
 // The detail screen and its views, for as long as its page is on the stack.
 struct DetailSession {
-    GtkBuilder* builder = nullptr;
+    GObjectPtr<GtkBuilder> builder;
     std::unique_ptr<ZelkStoreDetailViewController> screen;
     std::vector<std::unique_ptr<GtkMultilineTextView>> texts;
     std::unique_ptr<GtkLabelView> name;
@@ -52,13 +53,13 @@ struct DetailSession {
 
     ~DetailSession() {
         screen.reset();
-        g_object_unref(builder);
+        builder.reset();
     }
 };
 
 // The map screen, its navigation container and its views, while the store locator is shown.
 struct MapSession {
-    GtkBuilder* builder = nullptr;
+    GObjectPtr<GtkBuilder> builder;
     std::unique_ptr<GtkNavigationContainer> navigation;
     std::unique_ptr<GtkMapView> map;
     std::vector<std::unique_ptr<GtkLabelView>> labels;
@@ -76,7 +77,6 @@ struct MapSession {
         map.reset();
         buttons.clear();
         labels.clear();
-        g_object_unref(builder);
     }
 };
 
@@ -84,7 +84,7 @@ GtkNavigationContainer::Page buildDetailPage(GtkNavigationContainer& navigation,
                                              const ZelkViewController& browserScreen) {
     auto session = std::make_shared<DetailSession>();
     session->builder = loadLayout(kDetailLayoutResource);
-    GtkBuilder* builder = session->builder;
+    GtkBuilder* builder = session->builder.get();
     session->screen = std::make_unique<ZelkStoreDetailViewController>(navigation, &browserScreen);
     ZelkStoreDetailViewController& screen = *session->screen;
 
@@ -131,7 +131,7 @@ GtkScreenHost::Presentation GtkStoreLocator::buildMapPresentation() {
         g_idle_add_once([](gpointer data) { delete static_cast<MapSession*>(data); }, gone);
     });
     session->builder = loadLayout(kMapLayoutResource);
-    GtkBuilder* builder = session->builder;
+    GtkBuilder* builder = session->builder.get();
 
     session->navigation = std::make_unique<GtkNavigationContainer>(
         objectIn<GtkStack>(builder, "store_locator_stack"), services_.presenter);

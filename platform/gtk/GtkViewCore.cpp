@@ -52,8 +52,8 @@ GtkViewCore* GtkViewAccess::coreOf(View& view) {
 }
 
 GtkViewCore::GtkViewCore(View& owner, GtkWidget* widget)
-    : owner_(owner), widget_(GTK_WIDGET(g_object_ref_sink(widget))) {
-    g_object_set_data(G_OBJECT(widget_), kCoreKey, this);
+    : owner_(owner), widget_(GObjectPtr<GtkWidget>::sink(widget)) {
+    g_object_set_data(G_OBJECT(widget_.get()), kCoreKey, this);
 }
 
 GtkViewCore::~GtkViewCore() {
@@ -68,14 +68,10 @@ GtkViewCore::~GtkViewCore() {
         }
     }
     // A view placed by its frame was added by the screen; it leaves the screen with its adapter.
-    if (placedIn_ && gtk_widget_get_parent(widget_) == GTK_WIDGET(placedIn_)) {
-        gtk_overlay_remove_overlay(placedIn_, widget_);
+    if (placedIn_ && gtk_widget_get_parent(widget_.get()) == GTK_WIDGET(placedIn_.get())) {
+        gtk_overlay_remove_overlay(placedIn_.get(), widget_.get());
     }
-    if (placedIn_) {
-        g_object_unref(placedIn_);
-    }
-    g_object_set_data(G_OBJECT(widget_), kCoreKey, nullptr);
-    g_object_unref(widget_);
+    g_object_set_data(G_OBJECT(widget_.get()), kCoreKey, nullptr);
 }
 
 void GtkViewCore::setSubviewLayer(GtkOverlay* layer) {
@@ -99,7 +95,7 @@ void GtkViewCore::adoptLayoutSubview(View& subview) {
 
 Rect GtkViewCore::effectiveFrame() const {
     Rect frame = placedFrame_;
-    const double layerWidth = placedIn_ ? gtk_widget_get_width(GTK_WIDGET(placedIn_)) : 0;
+    const double layerWidth = placedIn_ ? gtk_widget_get_width(GTK_WIDGET(placedIn_.get())) : 0;
     if (layerWidthWhenPlaced_ <= 0 || layerWidth <= 0) {
         return frame;
     }
@@ -118,57 +114,57 @@ Rect GtkViewCore::frame() const {
     if (placedIn_) {
         return effectiveFrame();
     }
-    if (detachedFrame_ && !gtk_widget_get_parent(widget_)) {
+    if (detachedFrame_ && !gtk_widget_get_parent(widget_.get())) {
         return *detachedFrame_;
     }
     GtkWidget* reference = nullptr;
     if (superview_) {
         if (GtkViewCore* parent = GtkViewAccess::coreOf(*superview_)) {
-            reference = parent->widget_;
+            reference = parent->widget_.get();
         }
     }
     if (!reference) {
-        reference = gtk_widget_get_parent(widget_);
+        reference = gtk_widget_get_parent(widget_.get());
     }
     graphene_rect_t bounds;
-    if (reference && gtk_widget_compute_bounds(widget_, reference, &bounds)) {
+    if (reference && gtk_widget_compute_bounds(widget_.get(), reference, &bounds)) {
         return Rect{bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
     }
     int width = 0;
     int height = 0;
-    gtk_widget_get_size_request(widget_, &width, &height);
+    gtk_widget_get_size_request(widget_.get(), &width, &height);
     return Rect{0, 0, static_cast<double>(std::max(width, 0)), static_cast<double>(std::max(height, 0))};
 }
 
 void GtkViewCore::setFrame(const Rect& frame) {
     if (placedIn_) {
         placedFrame_ = frame;
-        layerWidthWhenPlaced_ = gtk_widget_get_width(GTK_WIDGET(placedIn_));
-        gtk_widget_queue_allocate(GTK_WIDGET(placedIn_));
+        layerWidthWhenPlaced_ = gtk_widget_get_width(GTK_WIDGET(placedIn_.get()));
+        gtk_widget_queue_allocate(GTK_WIDGET(placedIn_.get()));
         return;
     }
-    if (!gtk_widget_get_parent(widget_)) {
+    if (!gtk_widget_get_parent(widget_.get())) {
         detachedFrame_ = frame;
     }
     // GTK's boxes decide where a widget of the layout goes; its size is all a frame can ask for.
-    gtk_widget_set_size_request(widget_, static_cast<int>(std::lround(frame.width)),
+    gtk_widget_set_size_request(widget_.get(), static_cast<int>(std::lround(frame.width)),
                                 static_cast<int>(std::lround(frame.height)));
 }
 
 double GtkViewCore::alpha() const {
-    return gtk_widget_get_opacity(widget_);
+    return gtk_widget_get_opacity(widget_.get());
 }
 
 void GtkViewCore::setAlpha(double alpha) {
-    gtk_widget_set_opacity(widget_, std::clamp(alpha, 0.0, 1.0));
+    gtk_widget_set_opacity(widget_.get(), std::clamp(alpha, 0.0, 1.0));
 }
 
 bool GtkViewCore::isHidden() const {
-    return !gtk_widget_get_visible(widget_);
+    return !gtk_widget_get_visible(widget_.get());
 }
 
 void GtkViewCore::setHidden(bool hidden) {
-    gtk_widget_set_visible(widget_, !hidden);
+    gtk_widget_set_visible(widget_.get(), !hidden);
 }
 
 void GtkViewCore::addSubview(View& view) {
@@ -183,10 +179,9 @@ void GtkViewCore::addSubview(View& view) {
     // The frame is kept as it is, now relative to this view.
     const Rect frame = core->frame();
     core->detachFromSuperviewBookkeeping();
-    g_object_ref(core->widget_);
-    removeFromGtkParent(core->widget_);
+    const GObjectPtr<GtkWidget> moving = core->widget_;
+    removeFromGtkParent(moving.get());
     core->placeInLayer(subviewLayer_, frame);
-    g_object_unref(core->widget_);
     core->superview_ = &owner_;
     subviews_.push_back(&view);
 }
@@ -198,18 +193,15 @@ void GtkViewCore::detachFromSuperviewBookkeeping() {
         }
         superview_ = nullptr;
     }
-    if (placedIn_) {
-        g_object_unref(placedIn_);
-        placedIn_ = nullptr;
-    }
+    placedIn_.reset();
 }
 
 void GtkViewCore::placeInLayer(GtkOverlay* layer, const Rect& frame) {
     // The frame decides the allocation (positionOverlayChild); GTK's alignment must not shrink it again.
-    gtk_widget_set_halign(widget_, GTK_ALIGN_FILL);
-    gtk_widget_set_valign(widget_, GTK_ALIGN_FILL);
-    gtk_overlay_add_overlay(layer, widget_);
-    placedIn_ = GTK_OVERLAY(g_object_ref(layer));
+    gtk_widget_set_halign(widget_.get(), GTK_ALIGN_FILL);
+    gtk_widget_set_valign(widget_.get(), GTK_ALIGN_FILL);
+    gtk_overlay_add_overlay(layer, widget_.get());
+    placedIn_ = GObjectPtr<GtkOverlay>::retain(layer);
     placedFrame_ = frame;
     layerWidthWhenPlaced_ = gtk_widget_get_width(GTK_WIDGET(layer));
 }
@@ -217,7 +209,7 @@ void GtkViewCore::placeInLayer(GtkOverlay* layer, const Rect& frame) {
 gboolean GtkViewCore::positionOverlayChild(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation,
                                            gpointer) {
     auto* core = static_cast<GtkViewCore*>(g_object_get_data(G_OBJECT(child), kCoreKey));
-    if (!core || core->placedIn_ != overlay) {
+    if (!core || core->placedIn_.get() != overlay) {
         return FALSE;
     }
     if (core->layerWidthWhenPlaced_ <= 0) {

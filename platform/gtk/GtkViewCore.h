@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/View.h"
+#include "platform/glib/GObjectPtr.h"
 
 namespace zelk {
 
@@ -43,7 +44,7 @@ class GtkViewCore {
     GtkViewCore(const GtkViewCore&) = delete;
     GtkViewCore& operator=(const GtkViewCore&) = delete;
 
-    GtkWidget* widget() const { return widget_; }
+    GtkWidget* widget() const { return widget_.get(); }
     View& owner() const { return owner_; }
 
     // Where addSubview puts this view's subviews.
@@ -70,7 +71,7 @@ class GtkViewCore {
                                          gpointer data);
 
     View& owner_;
-    GtkWidget* widget_;
+    GObjectPtr<GtkWidget> widget_;
     GtkOverlay* subviewLayer_ = nullptr;
     View* superview_ = nullptr;
     std::vector<View*> subviews_;
@@ -79,7 +80,7 @@ class GtkViewCore {
     // The frame of a view that is in no container yet (made by the screen, not yet added).
     std::optional<Rect> detachedFrame_;
     // Set while the view is placed by its frame in a layer.
-    GtkOverlay* placedIn_ = nullptr;
+    GObjectPtr<GtkOverlay> placedIn_;
     Rect placedFrame_;
     double layerWidthWhenPlaced_ = 0;
 };

@@ -23,7 +23,8 @@ std::string describe(const char* uri, const GError* error) {
 }  // namespace
 
 GtkWebView::GtkWebView(WebKitWebView* webView)
-    : GtkViewBase<WebView>(GTK_WIDGET(webView)), scripts_(g_cancellable_new()) {
+    : GtkViewBase<WebView>(GTK_WIDGET(webView)),
+      scripts_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
     handlers_[0] = g_signal_connect(webView, "load-changed", G_CALLBACK(&GtkWebView::onLoadChanged), this);
     handlers_[1] = g_signal_connect(webView, "load-failed", G_CALLBACK(&GtkWebView::onLoadFailed), this);
     handlers_[2] = g_signal_connect(webView, "decide-policy", G_CALLBACK(&GtkWebView::onDecidePolicy), this);
@@ -37,8 +38,7 @@ GtkWebView::~GtkWebView() {
         g_source_remove(heldFailureTimer_);
     }
     // Evaluations still running end without calling their completions.
-    g_cancellable_cancel(scripts_);
-    g_object_unref(scripts_);
+    g_cancellable_cancel(scripts_.get());
 }
 
 void GtkWebView::loadRequest(const std::string& url) {
@@ -59,14 +59,15 @@ void GtkWebView::goForward() {
 
 void GtkWebView::evaluateJavaScript(const std::string& script, ScriptCompletion completion) {
     auto* call = new ScriptCall{std::move(completion)};
-    webkit_web_view_evaluate_javascript(webKitWebView(), script.c_str(), -1, nullptr, nullptr, scripts_,
+    webkit_web_view_evaluate_javascript(webKitWebView(), script.c_str(), -1, nullptr, nullptr, scripts_.get(),
                                         &GtkWebView::onScriptEvaluated, call);
 }
 
 void GtkWebView::onScriptEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    const auto value = GObjectPtr<JSCValue>::adopt(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
     if (error) {
         // A script error (for example "$" not defined on this page) is no result; a cancelled evaluation
         // belongs to a view that is gone.
@@ -79,15 +80,12 @@ void GtkWebView::onScriptEvaluated(GObject* source, GAsyncResult* result, gpoint
     }
     std::optional<std::string> text;
     // undefined, null and false would come back as those words: only strings and numbers are results.
-    if (value && (jsc_value_is_string(value) || jsc_value_is_number(value))) {
-        char* string = jsc_value_to_string(value);
+    if (value && (jsc_value_is_string(value.get()) || jsc_value_is_number(value.get()))) {
+        char* string = jsc_value_to_string(value.get());
         if (string && *string) {
             text = string;
         }
         g_free(string);
-    }
-    if (value) {
-        g_object_unref(value);
     }
     if (call->completion) {
         call->completion(text);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/WebView.h"
+#include "platform/glib/GObjectPtr.h"
 #include "platform/gtk/GtkViewBase.h"
 
 namespace zelk {
@@ -50,7 +51,7 @@ class GtkWebView : public GtkViewBase<WebView> {
     void reportHeldFailure();
 
     WebViewDelegate* delegate_ = nullptr;
-    GCancellable* scripts_;
+    GObjectPtr<GCancellable> scripts_;
     gulong handlers_[3] = {};
     // Starts reported to the delegate whose end has not been reported yet.
     unsigned outstandingLoads_ = 0;

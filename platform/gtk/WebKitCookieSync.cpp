@@ -43,21 +43,19 @@ bool finished(GError* error) {
 }  // namespace
 
 WebKitCookieSync::WebKitCookieSync(WebKitCookieManager* manager, CookieStorage& storage)
-    : manager_(WEBKIT_COOKIE_MANAGER(g_object_ref(manager))),
+    : manager_(GObjectPtr<WebKitCookieManager>::retain(manager)),
       storage_(storage),
-      cancellable_(g_cancellable_new()) {}
+      cancellable_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {}
 
 WebKitCookieSync::~WebKitCookieSync() {
     if (observer_) {
         storage_.removeChangeObserver(observer_);
     }
     if (changedHandler_) {
-        g_signal_handler_disconnect(manager_, changedHandler_);
+        g_signal_handler_disconnect(manager_.get(), changedHandler_);
     }
     // Callbacks still to come see the cancellation and leave this object alone.
-    g_cancellable_cancel(cancellable_);
-    g_object_unref(cancellable_);
-    g_object_unref(manager_);
+    g_cancellable_cancel(cancellable_.get());
 }
 
 bool WebKitCookieSync::sameCookie(const HttpCookie& a, const HttpCookie& b) {
@@ -74,7 +72,7 @@ void WebKitCookieSync::start(std::function<void()> ready) {
     observer_ = storage_.addChangeObserver(
         [this](const HttpCookie& cookie, bool removed) { onStorageChanged(cookie, removed); });
     changedHandler_ =
-        g_signal_connect(manager_, "changed", G_CALLBACK(&WebKitCookieSync::onWebKitChanged), this);
+        g_signal_connect(manager_.get(), "changed", G_CALLBACK(&WebKitCookieSync::onWebKitChanged), this);
     if (cookies.empty()) {
         // WebKit keeps no cookies of its own between starts (no persistent storage is set), so its jar is
         // empty already; it takes no empty list either.
@@ -86,7 +84,8 @@ void WebKitCookieSync::start(std::function<void()> ready) {
         return;
     }
     GList* list = newSoupCookieList(cookies);
-    webkit_cookie_manager_replace_cookies(manager_, list, cancellable_, &WebKitCookieSync::onReplaced, this);
+    webkit_cookie_manager_replace_cookies(manager_.get(), list, cancellable_.get(),
+                                          &WebKitCookieSync::onReplaced, this);
     freeSoupCookieList(list);
 }
 
@@ -116,7 +115,8 @@ void WebKitCookieSync::readWebKit() {
         return;
     }
     reading_ = true;
-    webkit_cookie_manager_get_all_cookies(manager_, cancellable_, &WebKitCookieSync::onAllCookies, this);
+    webkit_cookie_manager_get_all_cookies(manager_.get(), cancellable_.get(), &WebKitCookieSync::onAllCookies,
+                                          this);
 }
 
 void WebKitCookieSync::onAllCookies(GObject* source, GAsyncResult* result, gpointer data) {
@@ -223,11 +223,11 @@ void WebKitCookieSync::pushToWebKit(const HttpCookie& cookie, bool removed) {
     ++pushesInFlight_[push->identity];
     SoupCookie* soupCookie = newSoupCookie(cookie);
     if (removed) {
-        webkit_cookie_manager_delete_cookie(manager_, soupCookie, cancellable_, &WebKitCookieSync::onPushed,
-                                            push);
+        webkit_cookie_manager_delete_cookie(manager_.get(), soupCookie, cancellable_.get(),
+                                            &WebKitCookieSync::onPushed, push);
     } else {
-        webkit_cookie_manager_add_cookie(manager_, soupCookie, cancellable_, &WebKitCookieSync::onPushed,
-                                         push);
+        webkit_cookie_manager_add_cookie(manager_.get(), soupCookie, cancellable_.get(),
+                                         &WebKitCookieSync::onPushed, push);
     }
     soup_cookie_free(soupCookie);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/CookieStorage.h"
+#include "platform/glib/GObjectPtr.h"
 
 namespace zelk {
 
@@ -48,9 +49,9 @@ class WebKitCookieSync {
     void pushToWebKit(const HttpCookie& cookie, bool removed);
     std::optional<HttpCookie> storedCookie(const Identity& identity) const;
 
-    WebKitCookieManager* manager_;
+    GObjectPtr<WebKitCookieManager> manager_;
     CookieStorage& storage_;
-    GCancellable* cancellable_;
+    GObjectPtr<GCancellable> cancellable_;
     CookieStorage::ObserverId observer_ = 0;
     gulong changedHandler_ = 0;
     std::function<void()> ready_;

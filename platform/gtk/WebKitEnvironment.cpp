@@ -45,23 +45,22 @@ std::string WebKitEnvironment::extensionHeaderBytes(std::string_view wireBytes) 
 }
 
 WebKitEnvironment::WebKitEnvironment(const Options& options)
-    : context_(webkit_web_context_new()),
-      session_(webkit_network_session_new(options.dataDirectory.c_str(), options.cacheDirectory.c_str())),
+    : context_(GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new())),
+      session_(GObjectPtr<WebKitNetworkSession>::adopt(
+          webkit_network_session_new(options.dataDirectory.c_str(), options.cacheDirectory.c_str()))),
       extensionsDirectory_(options.extensionsDirectory),
       headerBytes_(extensionHeaderBytes(latin1HeaderBytes(options.userAgent))) {
     // The sandbox stays on; the extension's folder is shown to it when it lies outside the system folders
     // (the build tree, or an install prefix such as /opt).
     if (!extensionsDirectory_.empty() && !insideSandbox(extensionsDirectory_)) {
-        webkit_web_context_add_path_to_sandbox(context_, extensionsDirectory_.c_str(), TRUE);
+        webkit_web_context_add_path_to_sandbox(context_.get(), extensionsDirectory_.c_str(), TRUE);
     }
-    g_signal_connect(context_, "initialize-web-process-extensions",
+    g_signal_connect(context_.get(), "initialize-web-process-extensions",
                      G_CALLBACK(&WebKitEnvironment::onInitializeWebProcessExtensions), this);
 }
 
 WebKitEnvironment::~WebKitEnvironment() {
-    g_signal_handlers_disconnect_by_data(context_, this);
-    g_object_unref(session_);
-    g_object_unref(context_);
+    g_signal_handlers_disconnect_by_data(context_.get(), this);
 }
 
 void WebKitEnvironment::onInitializeWebProcessExtensions(WebKitWebContext* context, gpointer data) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/glib/GObjectPtr.h"
+
 namespace zelk {
 
 // WebKit's process-wide pieces for the app's web view: the web context with the web process extension
@@ -26,9 +28,11 @@ class WebKitEnvironment {
     WebKitEnvironment(const WebKitEnvironment&) = delete;
     WebKitEnvironment& operator=(const WebKitEnvironment&) = delete;
 
-    WebKitWebContext* context() const { return context_; }
-    WebKitNetworkSession* session() const { return session_; }
-    WebKitCookieManager* cookieManager() const { return webkit_network_session_get_cookie_manager(session_); }
+    WebKitWebContext* context() const { return context_.get(); }
+    WebKitNetworkSession* session() const { return session_.get(); }
+    WebKitCookieManager* cookieManager() const {
+        return webkit_network_session_get_cookie_manager(session_.get());
+    }
 
     static std::string defaultDataDirectory();
     static std::string defaultCacheDirectory();
@@ -43,8 +47,8 @@ class WebKitEnvironment {
   private:
     static void onInitializeWebProcessExtensions(WebKitWebContext* context, gpointer data);
 
-    WebKitWebContext* context_;
-    WebKitNetworkSession* session_;
+    GObjectPtr<WebKitWebContext> context_;
+    GObjectPtr<WebKitNetworkSession> session_;
     std::string extensionsDirectory_;
     std::string headerBytes_;
 };
