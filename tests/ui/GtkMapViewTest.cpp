@@ -16,20 +16,14 @@
 #include "platform/gtk/GtkPinAnnotationView.h"
 #include "storelocator/ZelkStore.h"
 
+#include "tests/ui/MainLoopWait.h"
+
 namespace zelk {
 namespace {
 
 bool spinUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
+    return testing::runMainLoopUntil(done, timeout);
 }
 
 ShumateMapSource* osmSource(ShumateMapSourceRegistry* registry) {

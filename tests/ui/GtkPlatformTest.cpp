@@ -22,21 +22,14 @@
 #include "platform/gtk/WebKitEnvironment.h"
 #include "platform/soup/FileCookieStorage.h"
 
+#include "tests/ui/MainLoopWait.h"
+
 namespace zelk {
 namespace {
 
-// Runs the main loop until done() or the time-out; false on the time-out.
 bool runUntil(const std::function<bool()>& done,
               std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
+    return testing::runMainLoopUntil(done, timeout);
 }
 
 void runFor(std::chrono::milliseconds duration) {
