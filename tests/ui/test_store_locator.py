@@ -99,7 +99,8 @@ def test():
         session.find(name=STORE, role="label", what="the store's name")
         session.screenshot("3-detail")
 
-        session.press(settings["buttonBack"])
+        # Escape works as the back button does.
+        session.press_key("Escape")
         session.gone(role="text", name="Address", what="the detail screen to close")
         session.find(role="push button", name=STORE, what="the pins again after back")
         session.screenshot("4-back-on-map")
