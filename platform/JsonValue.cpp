@@ -1,67 +1,112 @@
 #include "platform/JsonValue.h"
 
 #include <bit>
-#include <cstring>
 
 namespace zelk {
 
 namespace {
 
-struct Node {
-    JsonValue::Type type = JsonValue::Type::Null;
-    std::uint32_t count = 0;    // elements of an array, members of an object, bytes of a string
-    std::uint32_t end = 0;      // index just past this node's subtree
-    std::uint64_t payload = 0;  // number bits, boolean, or a string's offset into the character buffer
-};
+std::uint64_t makeWord(char kind, std::uint64_t payload) {
+    return (static_cast<std::uint64_t>(static_cast<unsigned char>(kind)) << 56) |
+           (payload & JsonDocument::kPayloadMask);
+}
 
-}  // namespace
-
-// Nodes in pre-order: a container is followed by its subtree; an object's subtree alternates a name node
-// (a string) and the member's value.
-class JsonDocument {
+// A document made by JsonDocumentBuilder, owning the builder's buffers.
+class BuiltJsonDocument final : public JsonDocument {
   public:
-    std::vector<Node> nodes;
-    std::string chars;
-
-    std::uint32_t after(std::uint32_t index) const { return nodes[index].end; }
-    std::string_view text(std::uint32_t index) const {
-        const Node& node = nodes[index];
-        return std::string_view(chars.data() + node.payload, node.count);
+    BuiltJsonDocument(std::vector<std::uint64_t> words, std::string chars)
+        : words_(std::move(words)), chars_(std::move(chars)) {
+        setStorage(words_.data(), chars_.data());
     }
-};
 
-namespace {
+  private:
+    std::vector<std::uint64_t> words_;
+    std::string chars_;
+};
 
 const std::shared_ptr<const JsonDocument>& nullDocument() {
-    static const std::shared_ptr<const JsonDocument> document = [] {
-        auto doc = std::make_shared<JsonDocument>();
-        doc->nodes.push_back(Node{JsonValue::Type::Null, 0, 1, 0});
-        return doc;
-    }();
+    static const std::shared_ptr<const JsonDocument> document = std::make_shared<BuiltJsonDocument>(
+        std::vector<std::uint64_t>{makeWord('r', 2), makeWord('n', 0), makeWord('r', 0)}, std::string());
     return document;
 }
 
 }  // namespace
 
-JsonValue::JsonValue() : document_(nullDocument()), index_(0) {}
+std::optional<bool> JsonView::asBool() const {
+    switch (document_->kind(index_)) {
+        case 't':
+            return true;
+        case 'f':
+            return false;
+        default:
+            return std::nullopt;
+    }
+}
 
-JsonValue::JsonValue(std::shared_ptr<const JsonDocument> document, std::uint32_t index)
-    : document_(std::move(document)), index_(index) {}
+std::optional<double> JsonView::asNumber() const {
+    switch (document_->kind(index_)) {
+        case 'd':
+            return std::bit_cast<double>(document_->word(index_ + 1));
+        case 'l':
+            return static_cast<double>(std::bit_cast<std::int64_t>(document_->word(index_ + 1)));
+        case 'u':
+            return static_cast<double>(document_->word(index_ + 1));
+        default:
+            return std::nullopt;
+    }
+}
+
+std::size_t JsonView::size() const {
+    if (!isArray() && !isObject()) {
+        return 0;
+    }
+    const auto count =
+        static_cast<std::uint32_t>((document_->word(index_) >> 32) & JsonDocument::kCountSaturated);
+    if (count < JsonDocument::kCountSaturated) {
+        return count;
+    }
+    std::size_t counted = 0;
+    if (isArray()) {
+        for ([[maybe_unused]] JsonView element : elements()) {
+            ++counted;
+        }
+    } else {
+        for ([[maybe_unused]] Member member : members()) {
+            ++counted;
+        }
+    }
+    return counted;
+}
+
+std::optional<JsonView> JsonView::element(std::size_t index) const {
+    std::size_t position = 0;
+    for (JsonView element : elements()) {
+        if (position++ == index) {
+            return element;
+        }
+    }
+    return std::nullopt;
+}
+
+JsonValue::JsonValue() : document_(nullDocument()), index_(1) {}
+
+JsonValue::JsonValue(std::shared_ptr<const JsonDocument> document)
+    : document_(std::move(document)), index_(1) {}
 
 JsonValue JsonValue::boolean(bool value) {
-    JsonDocumentBuilder builder(1, 0);
+    JsonDocumentBuilder builder(3, 0);
     builder.addBool(value);
     return builder.finish();
 }
 
 JsonValue JsonValue::number(double value) {
-    JsonDocumentBuilder builder(1, 0);
+    JsonDocumentBuilder builder(4, 0);
     builder.addNumber(value);
     return builder.finish();
 }
 
 JsonValue JsonValue::string(std::string_view value) {
-    JsonDocumentBuilder builder(1, value.size());
+    JsonDocumentBuilder builder(3, value.size() + 5);
     builder.addString(value);
     return builder.finish();
 }
@@ -87,233 +132,186 @@ JsonValue JsonValue::object(const std::vector<std::pair<std::string, JsonValue>>
     return builder.finish();
 }
 
-JsonValue::Type JsonValue::type() const {
-    return document_->nodes[index_].type;
-}
-
-std::optional<bool> JsonValue::asBool() const {
-    const Node& node = document_->nodes[index_];
-    if (node.type != Type::Bool) {
-        return std::nullopt;
-    }
-    return node.payload != 0;
-}
-
-std::optional<double> JsonValue::asNumber() const {
-    const Node& node = document_->nodes[index_];
-    if (node.type != Type::Number) {
-        return std::nullopt;
-    }
-    return std::bit_cast<double>(node.payload);
-}
-
-std::optional<std::string_view> JsonValue::asStringView() const {
-    if (document_->nodes[index_].type != Type::String) {
-        return std::nullopt;
-    }
-    return document_->text(index_);
-}
-
 std::optional<std::string> JsonValue::asString() const {
-    auto view = asStringView();
-    if (!view) {
+    auto text = asStringView();
+    if (!text) {
         return std::nullopt;
     }
-    return std::string(*view);
-}
-
-std::size_t JsonValue::size() const {
-    const Node& node = document_->nodes[index_];
-    return node.type == Type::Array || node.type == Type::Object ? node.count : 0;
+    return std::string(*text);
 }
 
 JsonValue::Range<JsonValue::ElementIterator> JsonValue::elements() const {
-    if (type() != Type::Array) {
-        return {ElementIterator(document_, 0), ElementIterator(document_, 0)};
-    }
-    return {ElementIterator(document_, index_ + 1), ElementIterator(document_, document_->after(index_))};
+    const JsonView self = view();
+    const std::uint32_t end = self.isArray() ? document_->after(index_) - 1 : index_;
+    const std::uint32_t first = self.isArray() ? index_ + 1 : index_;
+    return {ElementIterator(document_, first), ElementIterator(document_, end)};
 }
 
 JsonValue::Range<JsonValue::MemberIterator> JsonValue::members() const {
-    if (type() != Type::Object) {
-        return {MemberIterator(document_, 0), MemberIterator(document_, 0)};
-    }
-    return {MemberIterator(document_, index_ + 1), MemberIterator(document_, document_->after(index_))};
+    const JsonView self = view();
+    const std::uint32_t end = self.isObject() ? document_->after(index_) - 1 : index_;
+    const std::uint32_t first = self.isObject() ? index_ + 1 : index_;
+    return {MemberIterator(document_, first), MemberIterator(document_, end)};
 }
 
 std::optional<JsonValue> JsonValue::element(std::size_t index) const {
-    std::size_t position = 0;
-    for (JsonValue element : elements()) {
-        if (position++ == index) {
-            return element;
-        }
+    if (auto found = view().element(index)) {
+        return JsonValue(document_, found->index());
     }
     return std::nullopt;
 }
 
 std::optional<JsonValue> JsonValue::member(std::string_view name) const {
-    if (type() != Type::Object) {
-        return std::nullopt;
-    }
-    const std::uint32_t end = document_->after(index_);
-    for (std::uint32_t at = index_ + 1; at < end; at = document_->after(at + 1)) {
-        if (document_->text(at) == name) {
-            return JsonValue(document_, at + 1);
-        }
+    if (auto found = view().member(name)) {
+        return JsonValue(document_, found->index());
     }
     return std::nullopt;
 }
 
 std::optional<std::string> JsonValue::stringMember(std::string_view name) const {
-    auto value = member(name);
-    if (!value) {
-        return std::nullopt;
+    if (auto found = view().member(name)) {
+        if (auto text = found->asStringView()) {
+            return std::string(*text);
+        }
     }
-    return value->asString();
+    return std::nullopt;
 }
 
-bool JsonValue::operator==(const JsonValue& other) const {
-    if (document_ == other.document_ && index_ == other.index_) {
+namespace {
+
+bool equal(JsonView a, JsonView b) {
+    if (a.document() == b.document() && a.index() == b.index()) {
         return true;
     }
-    if (type() != other.type()) {
+    if (a.type() != b.type()) {
         return false;
     }
-    switch (type()) {
-        case Type::Null:
+    switch (a.type()) {
+        case JsonView::Type::Null:
             return true;
-        case Type::Bool:
-            return asBool() == other.asBool();
-        case Type::Number:
-            return asNumber() == other.asNumber();
-        case Type::String:
-            return asStringView() == other.asStringView();
-        case Type::Array: {
-            if (size() != other.size()) {
-                return false;
-            }
-            auto mine = elements();
-            auto theirs = other.elements();
-            for (auto a = mine.begin(), b = theirs.begin(); a != mine.end(); ++a, ++b) {
-                if (*a != *b) {
+        case JsonView::Type::Bool:
+            return a.asBool() == b.asBool();
+        case JsonView::Type::Number:
+            return a.asNumber() == b.asNumber();
+        case JsonView::Type::String:
+            return a.asStringView() == b.asStringView();
+        case JsonView::Type::Array: {
+            auto mine = a.elements();
+            auto theirs = b.elements();
+            auto x = mine.begin();
+            auto y = theirs.begin();
+            for (; x != mine.end() && y != theirs.end(); ++x, ++y) {
+                if (!equal(*x, *y)) {
                     return false;
                 }
             }
-            return true;
+            return x == mine.end() && y == theirs.end();
         }
-        case Type::Object: {
-            if (size() != other.size()) {
-                return false;
-            }
-            auto mine = members();
-            auto theirs = other.members();
-            for (auto a = mine.begin(), b = theirs.begin(); a != mine.end(); ++a, ++b) {
-                Member x = *a;
-                Member y = *b;
-                if (x.name != y.name || x.value != y.value) {
+        case JsonView::Type::Object: {
+            auto mine = a.members();
+            auto theirs = b.members();
+            auto x = mine.begin();
+            auto y = theirs.begin();
+            for (; x != mine.end() && y != theirs.end(); ++x, ++y) {
+                const JsonView::Member m = *x;
+                const JsonView::Member n = *y;
+                if (m.name != n.name || !equal(m.value, n.value)) {
                     return false;
                 }
             }
-            return true;
+            return x == mine.end() && y == theirs.end();
         }
     }
     return false;
 }
 
-JsonValue JsonValue::ElementIterator::operator*() const {
-    return JsonValue(document_, index_);
+}  // namespace
+
+bool JsonValue::operator==(const JsonValue& other) const {
+    return equal(view(), other.view());
 }
 
-JsonValue::ElementIterator& JsonValue::ElementIterator::operator++() {
-    index_ = document_->after(index_);
-    return *this;
-}
-
-JsonValue::Member JsonValue::MemberIterator::operator*() const {
-    return Member{document_->text(index_), JsonValue(document_, index_ + 1)};
-}
-
-JsonValue::MemberIterator& JsonValue::MemberIterator::operator++() {
-    index_ = document_->after(index_ + 1);
-    return *this;
-}
-
-JsonDocumentBuilder::JsonDocumentBuilder(std::size_t expectedNodes, std::size_t expectedChars)
-    : document_(std::make_shared<JsonDocument>()) {
-    document_->nodes.reserve(expectedNodes);
-    document_->chars.reserve(expectedChars);
+JsonDocumentBuilder::JsonDocumentBuilder(std::size_t expectedWords, std::size_t expectedChars) {
+    words_.reserve(expectedWords + 2);
+    chars_.reserve(expectedChars);
+    words_.push_back(0);  // the root word, written by finish()
 }
 
 JsonDocumentBuilder::~JsonDocumentBuilder() = default;
 
-namespace {
-
-std::uint32_t push(JsonDocument& document, Node node) {
-    const auto index = static_cast<std::uint32_t>(document.nodes.size());
-    node.end = index + 1;
-    document.nodes.push_back(node);
-    return index;
-}
-
-void countChild(JsonDocument& document, const std::vector<std::uint32_t>& open, bool isKey) {
-    if (open.empty()) {
-        return;
-    }
-    Node& parent = document.nodes[open.back()];
-    // An object counts its members by their names, an array its elements.
-    if (parent.type == JsonValue::Type::Array || isKey) {
-        ++parent.count;
+void JsonDocumentBuilder::counted() {
+    if (open_.empty()) {
+        ++values_;
+    } else if (words_[open_.back().index] >> 56 == '[') {
+        ++open_.back().count;
     }
 }
-
-}  // namespace
 
 void JsonDocumentBuilder::addNull() {
-    countChild(*document_, openContainers_, false);
-    push(*document_, Node{JsonValue::Type::Null, 0, 0, 0});
+    counted();
+    words_.push_back(makeWord('n', 0));
 }
 
 void JsonDocumentBuilder::addBool(bool value) {
-    countChild(*document_, openContainers_, false);
-    push(*document_, Node{JsonValue::Type::Bool, 0, 0, value ? 1u : 0u});
+    counted();
+    words_.push_back(makeWord(value ? 't' : 'f', 0));
 }
 
 void JsonDocumentBuilder::addNumber(double value) {
-    countChild(*document_, openContainers_, false);
-    push(*document_, Node{JsonValue::Type::Number, 0, 0, std::bit_cast<std::uint64_t>(value)});
+    counted();
+    words_.push_back(makeWord('d', 0));
+    words_.push_back(std::bit_cast<std::uint64_t>(value));
 }
 
 void JsonDocumentBuilder::addString(std::string_view value) {
-    countChild(*document_, openContainers_, false);
-    const std::uint64_t offset = document_->chars.size();
-    document_->chars.append(value);
-    push(*document_, Node{JsonValue::Type::String, static_cast<std::uint32_t>(value.size()), 0, offset});
+    counted();
+    words_.push_back(makeWord('"', chars_.size()));
+    const auto length = static_cast<std::uint32_t>(value.size());
+    chars_.append(reinterpret_cast<const char*>(&length), sizeof length);
+    chars_.append(value);
+    chars_.push_back('\0');
 }
 
 void JsonDocumentBuilder::key(std::string_view name) {
-    countChild(*document_, openContainers_, true);
-    const std::uint64_t offset = document_->chars.size();
-    document_->chars.append(name);
-    push(*document_, Node{JsonValue::Type::String, static_cast<std::uint32_t>(name.size()), 0, offset});
+    if (!open_.empty()) {
+        ++open_.back().count;  // an object counts its members by their names
+    }
+    words_.push_back(makeWord('"', chars_.size()));
+    const auto length = static_cast<std::uint32_t>(name.size());
+    chars_.append(reinterpret_cast<const char*>(&length), sizeof length);
+    chars_.append(name);
+    chars_.push_back('\0');
+}
+
+void JsonDocumentBuilder::open(char kind) {
+    counted();
+    open_.push_back(Open{static_cast<std::uint32_t>(words_.size()), 0});
+    words_.push_back(makeWord(kind, 0));
+}
+
+void JsonDocumentBuilder::close(char kind) {
+    const Open opened = open_.back();
+    open_.pop_back();
+    words_.push_back(makeWord(kind, opened.index));
+    const std::uint64_t count = std::min<std::uint32_t>(opened.count, JsonDocument::kCountSaturated);
+    words_[opened.index] =
+        makeWord(static_cast<char>(words_[opened.index] >> 56), (count << 32) | words_.size());
 }
 
 void JsonDocumentBuilder::beginArray() {
-    countChild(*document_, openContainers_, false);
-    openContainers_.push_back(push(*document_, Node{JsonValue::Type::Array, 0, 0, 0}));
-}
-
-void JsonDocumentBuilder::beginObject() {
-    countChild(*document_, openContainers_, false);
-    openContainers_.push_back(push(*document_, Node{JsonValue::Type::Object, 0, 0, 0}));
+    open('[');
 }
 
 void JsonDocumentBuilder::endArray() {
-    document_->nodes[openContainers_.back()].end = static_cast<std::uint32_t>(document_->nodes.size());
-    openContainers_.pop_back();
+    close(']');
+}
+
+void JsonDocumentBuilder::beginObject() {
+    open('{');
 }
 
 void JsonDocumentBuilder::endObject() {
-    endArray();
+    close('}');
 }
 
 void JsonDocumentBuilder::addValue(const JsonValue& value) {
@@ -349,12 +347,16 @@ void JsonDocumentBuilder::addValue(const JsonValue& value) {
 }
 
 JsonValue JsonDocumentBuilder::finish() {
-    if (document_->nodes.empty() || !openContainers_.empty()) {
+    if (values_ != 1 || !open_.empty()) {
         return JsonValue();
     }
-    std::shared_ptr<const JsonDocument> done = std::move(document_);
-    document_ = std::make_shared<JsonDocument>();
-    return JsonValue(std::move(done), 0);
+    words_[0] = makeWord('r', words_.size());
+    words_.push_back(makeWord('r', 0));
+    auto document = std::make_shared<BuiltJsonDocument>(std::move(words_), std::move(chars_));
+    words_.assign(1, 0);
+    chars_.clear();
+    values_ = 0;
+    return JsonValue(std::move(document));
 }
 
 }  // namespace zelk

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zelk {
 
@@ -31,8 +32,9 @@ class MapAnnotation {
   public:
     virtual ~MapAnnotation() = default;
     virtual Coordinate coordinate() const = 0;
-    virtual const std::optional<std::string>& title() const = 0;
-    virtual const std::optional<std::string>& subtitle() const = 0;
+    // Views valid while the annotation lives and its texts stay unchanged.
+    virtual std::optional<std::string_view> title() const = 0;
+    virtual std::optional<std::string_view> subtitle() const = 0;
 };
 
 }  // namespace zelk

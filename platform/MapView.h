@@ -23,12 +23,11 @@ class UserLocation final : public MapAnnotation {
     const std::optional<Coordinate>& location() const { return location_; }
 
     Coordinate coordinate() const override { return location_.value_or(Coordinate{}); }
-    const std::optional<std::string>& title() const override { return none_; }
-    const std::optional<std::string>& subtitle() const override { return none_; }
+    std::optional<std::string_view> title() const override { return std::nullopt; }
+    std::optional<std::string_view> subtitle() const override { return std::nullopt; }
 
   private:
     std::optional<Coordinate> location_;
-    std::optional<std::string> none_;
 };
 
 // The view that draws one annotation on the map (a marker's widget). The map view owns it while it is

@@ -11,28 +11,81 @@ namespace zelk {
 
 namespace {
 
-std::optional<std::string> textMember(const JsonValue& object, std::string_view name) {
-    auto value = object.member(name);
-    if (!value) {
-        return std::nullopt;
-    }
-    auto text = value->asStringView();
-    if (!text) {
-        return std::nullopt;
-    }
-    return std::string(*text);
-}
-
-std::optional<JsonValue> objectMember(const JsonValue& object, std::string_view name) {
-    auto value = object.member(name);
-    if (!value || !value->isObject()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// The members of an entry that make its record, each the first member of its name.
+struct EntryMembers {
+    std::optional<JsonView> storesLocation;
+    std::optional<JsonView> addressInformationMap;
+    std::optional<JsonView> openingHoursMap;
+    std::optional<JsonView> phoneTypeMap;
+    std::optional<JsonView> holidayHoursMap;
+
+    // One pass over the entry instead of one search per member.
+    explicit EntryMembers(JsonView entry) {
+        for (JsonView::Member member : entry.members()) {
+            std::optional<JsonView>* slot = slotFor(member.name);
+            if (slot != nullptr && !*slot) {
+                *slot = member.value;
+            }
+        }
+    }
+
+    std::optional<JsonView>* slotFor(std::string_view name) {
+        if (name == "storesLocation") {
+            return &storesLocation;
+        }
+        if (name == "addressInformationMap") {
+            return &addressInformationMap;
+        }
+        if (name == "openingHoursMap") {
+            return &openingHoursMap;
+        }
+        if (name == "phoneTypeMap") {
+            return &phoneTypeMap;
+        }
+        if (name == "holidayHoursMap") {
+            return &holidayHoursMap;
+        }
+        return nullptr;
+    }
+};
+
+void appendAddress(std::string& out, std::string_view text) {
+    static constexpr std::string_view kBreak = "<br />";
+    std::size_t from = 0;
+    for (std::size_t at = text.find(kBreak); at != std::string_view::npos; at = text.find(kBreak, from)) {
+        out.append(text.substr(from, at - from));
+        out += '\n';
+        from = at + kBreak.size();
+    }
+    out.append(text.substr(from));
+}
+
+void appendHolidayOpeningTimes(std::string& out, std::string_view text) {
+    // No "|" comes out of a replaced "~", so both replacements can go in one pass.
+    const auto tildes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '~'));
+    const std::size_t start = out.size();
+    out.resize(start + text.size() + tildes);
+    char* to = out.data() + start;
+    for (char c : text) {
+        if (c == '~') {
+            *to++ = ',';
+            *to++ = ' ';
+        } else {
+            *to++ = c == '|' ? '\n' : c;
+        }
+    }
+}
+
+std::optional<JsonView> asObject(const std::optional<JsonView>& value) {
+    return value && value->isObject() ? value : std::nullopt;
+}
+
+std::optional<std::string_view> asText(const std::optional<JsonView>& value) {
+    return value ? value->asStringView() : std::nullopt;
 }
 
 }  // namespace
@@ -47,47 +100,86 @@ JsonValue::Range<JsonValue::ElementIterator> StoreDirectory::storeEntries(
     return JsonValue().elements();
 }
 
-std::shared_ptr<ZelkStore> StoreDirectory::storeFromEntry(const JsonValue& entry,
+std::shared_ptr<ZelkStore> StoreDirectory::storeFromEntry(JsonView entry,
                                                           const std::optional<std::string>& currentLocale) {
-    auto location = objectMember(entry, "storesLocation");
+    const EntryMembers members(entry);
+    auto location = asObject(members.storesLocation);
     if (!location) {
         return nullptr;
     }
     auto store = std::make_shared<ZelkStore>();
-    if (auto gps = objectMember(*location, "gps")) {
+    if (auto gps = asObject(location->member("gps"))) {
         store->setCoordinate(Coordinate{coordinateFromValue(gps->member("decimalLatitude")),
                                         coordinateFromValue(gps->member("decimalLongitude"))});
     }
 
-    auto addressInformation = objectMember(entry, "addressInformationMap");
+    auto addressInformation = asObject(members.addressInformationMap);
     if (!addressInformation) {
         return store;
     }
-    store->setTitle(textMember(*addressInformation, "SalesChannelName"));
-    if (auto address = addressInformation->member("SalesChannelAddress")) {
-        if (auto text = address->asStringView()) {
-            std::string lines = addressFromText(*text);
-            store->setAddress(lines);
-            store->setSubtitle(std::move(lines));
+    const std::optional<std::string_view> title = asText(addressInformation->member("SalesChannelName"));
+    const std::optional<std::string_view> address = asText(addressInformation->member("SalesChannelAddress"));
+    const std::optional<JsonView> openingHours = asObject(members.openingHoursMap);
+    const OpeningHours::Rows rows =
+        openingHours
+            ? OpeningHours::rowsForOpeningHoursMap(
+                  *openingHours, currentLocale ? OpeningHours::dayNamesForLocale(*currentLocale) : nullptr)
+            : OpeningHours::Rows();
+    const std::optional<JsonView> phone = asObject(members.phoneTypeMap);
+    const std::optional<std::string_view> telephone =
+        phone ? asText(phone->member("storePhoneNumber")) : std::nullopt;
+    const std::optional<std::string_view> holiday = asText(members.holidayHoursMap);
+
+    // Every text goes straight into the record's buffer; each rule only ever shortens or keeps a text,
+    // except "~" to ", " in the holiday hours, which adds one byte per "~".
+    std::size_t bytes = title.value_or("").size() + address.value_or("").size() +
+                        telephone.value_or("").size() + 2 * holiday.value_or("").size() + 2 * rows.size();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        bytes += rows[i].day.size() + rows[i].hours.size();
+    }
+    store->reserveTexts(bytes);
+    using Text = ZelkStore::Text;
+    if (title) {
+        store->startText(Text::Title).append(*title);
+        store->finishText(Text::Title);
+    }
+    if (address) {
+        appendAddress(store->startText(Text::Address), *address);
+        store->finishText(Text::Address);
+        store->shareText(Text::Subtitle, Text::Address);
+    }
+    if (openingHours) {
+        std::string& days = store->startText(Text::OpeningTimesDays);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i > 0) {
+                days += '\n';
+            }
+            days.append(rows[i].day);
+        }
+        store->finishText(Text::OpeningTimesDays);
+        std::string& hours = store->startText(Text::OpeningTimes);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i > 0) {
+                hours += '\n';
+            }
+            hours.append(rows[i].hours);
+        }
+        store->finishText(Text::OpeningTimes);
+    }
+    if (phone) {
+        if (telephone) {
+            store->startText(Text::Telephone).append(*telephone);
+            store->finishText(Text::Telephone);
         }
     }
-    if (auto openingHours = objectMember(entry, "openingHoursMap")) {
-        OpeningHours::Columns columns = OpeningHours::columnsForOpeningHoursMap(*openingHours, currentLocale);
-        store->setOpeningTimes(std::move(columns.hours));
-        store->setOpeningTimesDays(std::move(columns.days));
-    }
-    if (auto phone = objectMember(entry, "phoneTypeMap")) {
-        store->setTelephone(textMember(*phone, "storePhoneNumber"));
-    }
-    if (auto holiday = entry.member("holidayHoursMap")) {
-        if (auto text = holiday->asStringView()) {
-            store->setHolidayOpeningTimes(holidayOpeningTimesFromText(*text));
-        }
+    if (holiday) {
+        appendHolidayOpeningTimes(store->startText(Text::HolidayOpeningTimes), *holiday);
+        store->finishText(Text::HolidayOpeningTimes);
     }
     return store;
 }
 
-double StoreDirectory::coordinateFromValue(const std::optional<JsonValue>& value) {
+double StoreDirectory::coordinateFromValue(const std::optional<JsonView>& value) {
     if (!value) {
         return 0;
     }
@@ -159,32 +251,14 @@ std::optional<double> StoreDirectory::decimalNumberAtStart(std::string_view text
 }
 
 std::string StoreDirectory::addressFromText(std::string_view text) {
-    static constexpr std::string_view kBreak = "<br />";
     std::string lines;
-    lines.reserve(text.size());  // each break gets shorter
-    std::size_t from = 0;
-    for (std::size_t at = text.find(kBreak); at != std::string_view::npos; at = text.find(kBreak, from)) {
-        lines.append(text.substr(from, at - from));
-        lines += '\n';
-        from = at + kBreak.size();
-    }
-    lines.append(text.substr(from));
+    appendAddress(lines, text);
     return lines;
 }
 
 std::string StoreDirectory::holidayOpeningTimesFromText(std::string_view text) {
-    // No "|" comes out of a replaced "~", so both replacements can go in one pass.
-    const auto tildes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '~'));
-    std::string lines(text.size() + tildes, '\0');
-    char* out = lines.data();
-    for (char c : text) {
-        if (c == '~') {
-            *out++ = ',';
-            *out++ = ' ';
-        } else {
-            *out++ = c == '|' ? '\n' : c;
-        }
-    }
+    std::string lines;
+    appendHolidayOpeningTimes(lines, text);
     return lines;
 }
 

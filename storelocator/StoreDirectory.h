@@ -11,7 +11,8 @@
 namespace zelk {
 
 // The store directory's format: {"storeDetails": [entry, ...]}, and the rules that turn one entry into a
-// record. Read leniently: a missing or mistyped member counts as absent.
+// record. Read leniently: a missing or mistyped member counts as absent; of two members with one name the
+// first counts.
 class StoreDirectory {
   public:
     // The entries of "storeDetails", in order; none when the document is absent, not an object, or has no
@@ -21,11 +22,11 @@ class StoreDirectory {
 
     // The record of one entry, or nullptr when the entry has no "storesLocation" object. currentLocale
     // chooses the day names of the opening hours.
-    static std::shared_ptr<ZelkStore> storeFromEntry(const JsonValue& entry,
+    static std::shared_ptr<ZelkStore> storeFromEntry(JsonView entry,
                                                      const std::optional<std::string>& currentLocale);
 
     // A coordinate: a number as it is; a text read as a decimal number from its start; anything else 0.
-    static double coordinateFromValue(const std::optional<JsonValue>& value);
+    static double coordinateFromValue(const std::optional<JsonView>& value);
     // The decimal number at the start of text, "." as decimal point in any process locale: leading ASCII
     // blanks are skipped and reading stops at the first character that cannot continue the number
     // ("12.5abc" is 12.5, "0x1A" is 0, "1e5" is 100000). Absent when the text does not start with one.

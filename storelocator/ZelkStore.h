@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/MapAnnotation.h"
 #include "storelocator/KeyedArchive.h"
@@ -13,38 +16,66 @@ namespace zelk {
 // Records are shared (std::shared_ptr) by the map screen's list, the map's annotations, the closest-store
 // reference and an open detail screen, and compared by identity: two records with equal texts are two
 // stores. A new record stands at (0, 0) with every text absent.
+//
+// The seven texts share one buffer, so a record is two allocations however many texts it has: a
+// directory of thousands of stores is read in one go.
 class ZelkStore final : public MapAnnotation {
   public:
+    enum class Text : std::uint8_t {
+        Subtitle,
+        Title,
+        Address,
+        Telephone,
+        OpeningTimes,
+        OpeningTimesDays,
+        HolidayOpeningTimes,
+    };
+    static constexpr std::size_t kTextCount = 7;
+
     // User-provided, so that std::make_shared does not zero the whole record before its members are built.
     ZelkStore() {}
 
     Coordinate coordinate() const override { return coordinate_; }
     void setCoordinate(Coordinate coordinate) { coordinate_ = coordinate; }
 
+    // A text of the record; the view is valid until that text or another is set again.
+    std::optional<std::string_view> text(Text which) const;
+    void setText(Text which, std::optional<std::string_view> text);
+
     // The address, lines separated by "\n"; second line of the pin's callout.
-    const std::optional<std::string>& subtitle() const override { return subtitle_; }
-    void setSubtitle(std::optional<std::string> subtitle) { subtitle_ = std::move(subtitle); }
+    std::optional<std::string_view> subtitle() const override { return text(Text::Subtitle); }
+    void setSubtitle(std::optional<std::string_view> subtitle) { setText(Text::Subtitle, subtitle); }
 
     // The store's name; first line of the callout and the detail screen's heading.
-    const std::optional<std::string>& title() const override { return title_; }
-    void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
+    std::optional<std::string_view> title() const override { return text(Text::Title); }
+    void setTitle(std::optional<std::string_view> title) { setText(Text::Title, title); }
 
-    const std::optional<std::string>& address() const { return address_; }
-    void setAddress(std::optional<std::string> address) { address_ = std::move(address); }
+    std::optional<std::string_view> address() const { return text(Text::Address); }
+    void setAddress(std::optional<std::string_view> address) { setText(Text::Address, address); }
 
-    const std::optional<std::string>& telephone() const { return telephone_; }
-    void setTelephone(std::optional<std::string> telephone) { telephone_ = std::move(telephone); }
+    std::optional<std::string_view> telephone() const { return text(Text::Telephone); }
+    void setTelephone(std::optional<std::string_view> telephone) { setText(Text::Telephone, telephone); }
 
     // The hours column; line i belongs to line i of openingTimesDays.
-    const std::optional<std::string>& openingTimes() const { return openingTimes_; }
-    void setOpeningTimes(std::optional<std::string> openingTimes) { openingTimes_ = std::move(openingTimes); }
+    std::optional<std::string_view> openingTimes() const { return text(Text::OpeningTimes); }
+    void setOpeningTimes(std::optional<std::string_view> times) { setText(Text::OpeningTimes, times); }
 
-    const std::optional<std::string>& openingTimesDays() const { return openingTimesDays_; }
-    void setOpeningTimesDays(std::optional<std::string> days) { openingTimesDays_ = std::move(days); }
+    std::optional<std::string_view> openingTimesDays() const { return text(Text::OpeningTimesDays); }
+    void setOpeningTimesDays(std::optional<std::string_view> days) { setText(Text::OpeningTimesDays, days); }
 
     // One entry per line.
-    const std::optional<std::string>& holidayOpeningTimes() const { return holidayOpeningTimes_; }
-    void setHolidayOpeningTimes(std::optional<std::string> times) { holidayOpeningTimes_ = std::move(times); }
+    std::optional<std::string_view> holidayOpeningTimes() const { return text(Text::HolidayOpeningTimes); }
+    void setHolidayOpeningTimes(std::optional<std::string_view> times) {
+        setText(Text::HolidayOpeningTimes, times);
+    }
+
+    // Writing the texts of a new record in place, without a copy per text: reserve once, then for each
+    // text append it to the buffer startText returns and call finishText. shareText gives a text the same
+    // bytes as one already written.
+    void reserveTexts(std::size_t bytes) { buffer_.reserve(bytes); }
+    std::string& startText(Text which);
+    void finishText(Text which);
+    void shareText(Text which, Text source);
 
     // Writes the two numbers "coordLat" and "coordLong", then the seven texts under their property names.
     void encodeWithCoder(KeyedArchive& coder) const;
@@ -53,14 +84,15 @@ class ZelkStore final : public MapAnnotation {
     static std::shared_ptr<ZelkStore> initWithCoder(const KeyedArchive& coder);
 
   private:
+    struct Span {
+        std::uint32_t offset = 0;
+        std::uint32_t length = kAbsent;
+    };
+    static constexpr std::uint32_t kAbsent = UINT32_MAX;
+
     Coordinate coordinate_;
-    std::optional<std::string> subtitle_;
-    std::optional<std::string> title_;
-    std::optional<std::string> address_;
-    std::optional<std::string> telephone_;
-    std::optional<std::string> openingTimes_;
-    std::optional<std::string> openingTimesDays_;
-    std::optional<std::string> holidayOpeningTimes_;
+    std::string buffer_;
+    std::array<Span, kTextCount> spans_{};
 };
 
 }  // namespace zelk

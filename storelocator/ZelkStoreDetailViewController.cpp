@@ -14,6 +14,11 @@ void show(TextHolder* view, const std::optional<std::string>& text) {
     }
 }
 
+template <typename TextHolder>
+void show(TextHolder* view, std::optional<std::string_view> text) {
+    show(view, text ? std::optional<std::string>(*text) : std::nullopt);
+}
+
 }  // namespace
 
 ZelkStoreDetailViewController::ZelkStoreDetailViewController(

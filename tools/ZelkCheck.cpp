@@ -184,7 +184,7 @@ CheckReport ZelkCheck::suggest(std::string_view bytes, const std::string& text,
 
 namespace {
 
-JsonValue textOrNull(const std::optional<std::string>& text) {
+JsonValue textOrNull(std::optional<std::string_view> text) {
     return text ? JsonValue::string(*text) : JsonValue::null();
 }
 
@@ -200,7 +200,7 @@ JsonValue recordDocument(const ZelkStore& store) {
                               {"holidayOpeningTimes", textOrNull(store.holidayOpeningTimes())}});
 }
 
-std::string indented(const std::optional<std::string>& text) {
+std::string indented(std::optional<std::string_view> text) {
     if (!text) {
         return "(none)";
     }
@@ -244,7 +244,7 @@ std::vector<std::shared_ptr<ZelkStore>> ZelkCheck::records(std::string_view byte
             report.warn(name + " has no \"storesLocation\" object: skipped");
             continue;
         }
-        const std::string label = name + " (" + store->title().value_or("no title") + ")";
+        const std::string label = name + " (" + std::string(store->title().value_or("no title")) + ")";
         if (store->coordinate() == Coordinate{0, 0}) {
             report.warn(label + " stands at (0, 0)");
         }
@@ -252,7 +252,7 @@ std::vector<std::shared_ptr<ZelkStore>> ZelkCheck::records(std::string_view byte
         auto hours = entry.member("addressInformationMap") ? entry.member("openingHoursMap") : std::nullopt;
         if (hours && hours->isObject()) {
             std::set<std::string> shown;
-            const std::string days = store->openingTimesDays().value_or("");
+            const std::string days(store->openingTimesDays().value_or(""));
             for (std::size_t from = 0; from <= days.size();) {
                 const std::size_t end = std::min(days.find('\n', from), days.size());
                 shown.insert(days.substr(from, end - from));
@@ -282,7 +282,7 @@ CheckReport ZelkCheck::stores(std::string_view bytes, const std::string& locale)
     std::size_t index = 0;
     for (const auto& store : found) {
         documents.push_back(recordDocument(*store));
-        text += std::to_string(index++) + ". " + store->title().value_or("(no title)") + "  (" +
+        text += std::to_string(index++) + ". " + std::string(store->title().value_or("(no title)")) + "  (" +
                 std::to_string(store->coordinate().latitude) + ", " +
                 std::to_string(store->coordinate().longitude) +
                 ")\n    address:   " + indented(store->address()) +
@@ -316,10 +316,10 @@ CheckReport ZelkCheck::nearest(std::string_view bytes, const std::string& locale
                                         {"centerLongitude", JsonValue::number(fitted->center.longitude)},
                                         {"latitudeSpan", JsonValue::number(fitted->span.latitudeDelta)},
                                         {"longitudeSpan", JsonValue::number(fitted->span.longitudeDelta)}});
-            text = "closest: " + std::to_string(*index) + ". " + store.title().value_or("(no title)") +
-                   "\nregion: centre (" + std::to_string(fitted->center.latitude) + ", " +
-                   std::to_string(fitted->center.longitude) + "), spans " +
-                   std::to_string(fitted->span.latitudeDelta) + " by " +
+            text = "closest: " + std::to_string(*index) + ". " +
+                   std::string(store.title().value_or("(no title)")) + "\nregion: centre (" +
+                   std::to_string(fitted->center.latitude) + ", " + std::to_string(fitted->center.longitude) +
+                   "), spans " + std::to_string(fitted->span.latitudeDelta) + " by " +
                    std::to_string(fitted->span.longitudeDelta) + " degrees\n";
         }
     }

@@ -6,6 +6,11 @@ namespace zelk {
 
 namespace {
 
+// GTK takes NUL-terminated texts.
+std::optional<std::string> owned(std::optional<std::string_view> text) {
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
 constexpr const char* kPinResource = "/com/zelk/Zelk/icons/pin.svg";
 constexpr int kPinWidth = 28;
 constexpr int kPinHeight = 40;
@@ -67,7 +72,7 @@ GtkPinAnnotationView::~GtkPinAnnotationView() {
 
 void GtkPinAnnotationView::setAnnotation(std::shared_ptr<MapAnnotation> annotation) {
     annotation_ = std::move(annotation);
-    const std::optional<std::string> title = annotation_ ? annotation_->title() : std::nullopt;
+    const std::optional<std::string> title = annotation_ ? owned(annotation_->title()) : std::nullopt;
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    title ? title->c_str() : "", -1);
     gtk_widget_set_tooltip_text(widget(), title ? title->c_str() : nullptr);
@@ -148,8 +153,8 @@ void GtkPinAnnotationView::fillCallout() {
     if (popover_ == nullptr) {
         return;
     }
-    const std::optional<std::string> title = annotation_ ? annotation_->title() : std::nullopt;
-    const std::optional<std::string> subtitle = annotation_ ? annotation_->subtitle() : std::nullopt;
+    const std::optional<std::string> title = annotation_ ? owned(annotation_->title()) : std::nullopt;
+    const std::optional<std::string> subtitle = annotation_ ? owned(annotation_->subtitle()) : std::nullopt;
     gtk_label_set_text(GTK_LABEL(titleLabel_), title ? title->c_str() : "");
     gtk_label_set_text(GTK_LABEL(subtitleLabel_), subtitle ? subtitle->c_str() : "");
     gtk_widget_set_visible(subtitleLabel_, subtitle && !subtitle->empty());

@@ -6,7 +6,10 @@
 
 namespace zelk {
 
-// The JSON reader on simdjson. One parser is kept and reused between parses (main thread only).
+// The JSON reader on simdjson's DOM. A parse hands simdjson's document to the value tree without copying
+// it; when the tree is released its buffers return to the reader for the next parse of a similar size, so
+// repeated parses (suggestions, store directories) neither copy nor fault in fresh memory. Main thread
+// only.
 class SimdJsonReader : public JsonReader {
   public:
     SimdJsonReader();
@@ -14,9 +17,10 @@ class SimdJsonReader : public JsonReader {
 
     JsonParseResult parse(std::string_view bytes) const override;
 
+    struct State;  // the parser and the spare buffers; shared with the trees it handed out
+
   private:
-    struct Parser;
-    std::unique_ptr<Parser> parser_;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace zelk

@@ -125,10 +125,10 @@ TEST_F(StoreDirectoryTest, EntryWithoutAddressInformationHasOnlyItsCoordinate) {
         "holidayHoursMap": "24/12~Stängt"})");
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->coordinate(), (Coordinate{60, 17}));
-    for (const Text* text :
-         {&store->title(), &store->subtitle(), &store->address(), &store->telephone(), &store->openingTimes(),
-          &store->openingTimesDays(), &store->holidayOpeningTimes()}) {
-        EXPECT_FALSE(text->has_value()) << **text;
+    for (const auto& text :
+         {store->title(), store->subtitle(), store->address(), store->telephone(), store->openingTimes(),
+          store->openingTimesDays(), store->holidayOpeningTimes()}) {
+        EXPECT_FALSE(text.has_value()) << *text;
     }
 }
 
@@ -253,10 +253,10 @@ TEST_F(StoreDirectoryTest, NullsAndWrongTypesSkipTheEntryOrTheField) {
         "openingHoursMap": "10-19", "phoneTypeMap": {"storePhoneNumber": 812345}, "holidayHoursMap": {"a": "b"}})");
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->coordinate(), (Coordinate{0, 0}));
-    for (const Text* text :
-         {&store->title(), &store->subtitle(), &store->address(), &store->telephone(), &store->openingTimes(),
-          &store->openingTimesDays(), &store->holidayOpeningTimes()}) {
-        EXPECT_FALSE(text->has_value()) << **text;
+    for (const auto& text :
+         {store->title(), store->subtitle(), store->address(), store->telephone(), store->openingTimes(),
+          store->openingTimesDays(), store->holidayOpeningTimes()}) {
+        EXPECT_FALSE(text.has_value()) << *text;
     }
 
     auto notAnObject = storeOf(R"({"storesLocation": {}, "addressInformationMap": ["Zelk"],
