@@ -32,9 +32,22 @@ bool isTriviallyComposed(std::string_view text) {
                         [](char c) { return static_cast<unsigned char>(c) >= 0xCC; });
 }
 
+bool beginsWith(std::string_view key, std::string_view name) {
+    // Day names are two or three bytes: a loop beats a call to memcmp.
+    if (key.size() < name.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (key[i] != name[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int dayOf(std::string_view key, const OpeningHours::DayNames& names) {
     for (std::size_t day = 0; day < names.size(); ++day) {
-        if (key.starts_with(names[day])) {
+        if (beginsWith(key, names[day])) {
             return static_cast<int>(day);
         }
     }
@@ -55,13 +68,16 @@ int composedDayOf(std::string_view key, const OpeningHours::DayNames& names) {
 
 }  // namespace
 
-void OpeningHours::Rows::push_back(Row row) {
-    if (count_ < inline_.size()) {
-        inline_[count_] = row;
-    } else {
-        overflow_.push_back(row);
+void OpeningHours::Rows::insert(Row row, std::uint8_t day) {
+    if (count_ >= kInline) {
+        more_.emplace_back();
     }
-    ++count_;
+    std::size_t at = count_++;
+    for (; at > 0 && this->at(at - 1).order > day; --at) {
+        this->at(at) = this->at(at - 1);
+    }
+    this->at(at) = Stored{row.day.data(), row.hours.data(), static_cast<std::uint32_t>(row.day.size()),
+                          static_cast<std::uint32_t>(row.hours.size()), day};
 }
 
 const OpeningHours::DayNames* OpeningHours::dayNamesForLocale(std::string_view localeCode) {
@@ -75,50 +91,18 @@ const OpeningHours::DayNames* OpeningHours::dayNamesForLocale(std::string_view l
 
 OpeningHours::Rows OpeningHours::rowsForOpeningHoursMap(JsonView openingHoursMap, const DayNames* names) {
     Rows rows;
-    if (names == nullptr) {
-        for (JsonView::Member member : openingHoursMap.members()) {
-            if (auto hours = member.value.asStringView()) {
-                rows.push_back(Row{member.name, *hours});
-            }
-        }
-        return rows;
-    }
-    // Each key is compared once; the rows then go out day by day, in document order within a day.
-    struct DayRow {
-        Row row;
-        int day;
-    };
-    std::array<DayRow, 16> inlineRows;
-    std::vector<DayRow> moreRows;
-    std::size_t count = 0;
-    std::uint8_t days = 0;  // one bit per day that has a row
     for (JsonView::Member member : openingHoursMap.members()) {
         auto hours = member.value.asStringView();
         if (!hours) {
             continue;
         }
+        if (names == nullptr) {
+            rows.insert(Row{member.name, *hours}, 0);  // one "day": document order
+            continue;
+        }
         const int day = composedDayOf(member.name, *names);
-        if (day == kNoDay) {
-            continue;
-        }
-        const DayRow dayRow{Row{member.name, *hours}, day};
-        if (count < inlineRows.size()) {
-            inlineRows[count] = dayRow;
-        } else {
-            moreRows.push_back(dayRow);
-        }
-        ++count;
-        days |= static_cast<std::uint8_t>(1u << day);
-    }
-    for (int day = 0; day < static_cast<int>(names->size()); ++day) {
-        if ((days & (1u << day)) == 0) {
-            continue;
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            const DayRow& candidate = i < inlineRows.size() ? inlineRows[i] : moreRows[i - inlineRows.size()];
-            if (candidate.day == day) {
-                rows.push_back(candidate.row);
-            }
+        if (day != kNoDay) {
+            rows.insert(Row{member.name, *hours}, static_cast<std::uint8_t>(day));
         }
     }
     return rows;

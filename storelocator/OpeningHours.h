@@ -22,18 +22,33 @@ class OpeningHours {
         std::string_view hours;
     };
 
-    // The rows to show, in order. Directories carry a handful of rows per store, so they live inline.
+    // The rows to show, in order. A store has a handful of rows, so they live inline, uninitialised
+    // until written: a directory makes thousands of these.
     class Rows {
       public:
-        void push_back(Row row);
+        Rows() {}
         std::size_t size() const { return count_; }
-        const Row& operator[](std::size_t index) const {
-            return index < inline_.size() ? inline_[index] : overflow_[index - inline_.size()];
+        Row operator[](std::size_t index) const {
+            const Stored& row = index < kInline ? inline_[index] : more_[index - kInline];
+            return Row{std::string_view(row.day, row.dayLength),
+                       std::string_view(row.hours, row.hoursLength)};
         }
+        // Adds a row after every row of its day or an earlier one: rows go out day by day, in document
+        // order within a day.
+        void insert(Row row, std::uint8_t day);
 
       private:
-        std::array<Row, 12> inline_{};
-        std::vector<Row> overflow_;
+        struct Stored {
+            const char* day;
+            const char* hours;
+            std::uint32_t dayLength;
+            std::uint32_t hoursLength;
+            std::uint8_t order;
+        };
+        static constexpr std::size_t kInline = 8;
+        Stored& at(std::size_t index) { return index < kInline ? inline_[index] : more_[index - kInline]; }
+        Stored inline_[kInline];
+        std::vector<Stored> more_;
         std::size_t count_ = 0;
     };
 

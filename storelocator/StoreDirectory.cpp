@@ -53,32 +53,46 @@ struct EntryMembers {
     }
 };
 
-void appendAddress(std::string& out, std::string_view text) {
+// Writes the address with every "<br />" as a line break, through out.append(bytes).
+template <typename Out>
+void appendAddress(Out& out, std::string_view text) {
     static constexpr std::string_view kBreak = "<br />";
     std::size_t from = 0;
     for (std::size_t at = text.find(kBreak); at != std::string_view::npos; at = text.find(kBreak, from)) {
         out.append(text.substr(from, at - from));
-        out += '\n';
+        out.append("\n");
         from = at + kBreak.size();
     }
     out.append(text.substr(from));
 }
 
-void appendHolidayOpeningTimes(std::string& out, std::string_view text) {
-    // No "|" comes out of a replaced "~", so both replacements can go in one pass.
-    const auto tildes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '~'));
-    const std::size_t start = out.size();
-    out.resize(start + text.size() + tildes);
-    char* to = out.data() + start;
+// Writes the holiday hours with every "~" as ", " and every "|" as a line break into room, which holds
+// holidayLength(text) bytes. No "|" comes out of a replaced "~", so both go in one pass.
+std::size_t holidayLength(std::string_view text) {
+    return text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '~'));
+}
+
+void writeHoliday(char* room, std::string_view text) {
     for (char c : text) {
         if (c == '~') {
-            *to++ = ',';
-            *to++ = ' ';
+            *room++ = ',';
+            *room++ = ' ';
         } else {
-            *to++ = c == '|' ? '\n' : c;
+            *room++ = c == '|' ? '\n' : c;
         }
     }
 }
+
+// The record's writer for the templates above.
+struct StoreTextOut {
+    ZelkStore& store;
+    void append(std::string_view bytes) { store.appendToText(bytes); }
+};
+
+struct StringOut {
+    std::string& text;
+    void append(std::string_view bytes) { text.append(bytes); }
+};
 
 std::optional<JsonView> asObject(const std::optional<JsonView>& value) {
     return value && value->isObject() ? value : std::nullopt;
@@ -130,50 +144,49 @@ std::shared_ptr<ZelkStore> StoreDirectory::storeFromEntry(JsonView entry,
         phone ? asText(phone->member("storePhoneNumber")) : std::nullopt;
     const std::optional<std::string_view> holiday = asText(members.holidayHoursMap);
 
-    // Every text goes straight into the record's buffer; each rule only ever shortens or keeps a text,
-    // except "~" to ", " in the holiday hours, which adds one byte per "~".
+    // Every text goes straight into the record's buffer; the address rule only shortens a text.
+    const std::size_t holidayBytes = holiday ? holidayLength(*holiday) : 0;
     std::size_t bytes = title.value_or("").size() + address.value_or("").size() +
-                        telephone.value_or("").size() + 2 * holiday.value_or("").size() + 2 * rows.size();
+                        telephone.value_or("").size() + holidayBytes + 2 * rows.size();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         bytes += rows[i].day.size() + rows[i].hours.size();
     }
     store->reserveTexts(bytes);
     using Text = ZelkStore::Text;
     if (title) {
-        store->startText(Text::Title).append(*title);
+        store->startText(Text::Title);
+        store->appendToText(*title);
         store->finishText(Text::Title);
     }
     if (address) {
-        appendAddress(store->startText(Text::Address), *address);
+        StoreTextOut out{*store};
+        store->startText(Text::Address);
+        appendAddress(out, *address);
         store->finishText(Text::Address);
         store->shareText(Text::Subtitle, Text::Address);
     }
     if (openingHours) {
-        std::string& days = store->startText(Text::OpeningTimesDays);
+        store->startText(Text::OpeningTimesDays);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (i > 0) {
-                days += '\n';
-            }
-            days.append(rows[i].day);
+            store->appendToText(i > 0 ? "\n" : "");
+            store->appendToText(rows[i].day);
         }
         store->finishText(Text::OpeningTimesDays);
-        std::string& hours = store->startText(Text::OpeningTimes);
+        store->startText(Text::OpeningTimes);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (i > 0) {
-                hours += '\n';
-            }
-            hours.append(rows[i].hours);
+            store->appendToText(i > 0 ? "\n" : "");
+            store->appendToText(rows[i].hours);
         }
         store->finishText(Text::OpeningTimes);
     }
-    if (phone) {
-        if (telephone) {
-            store->startText(Text::Telephone).append(*telephone);
-            store->finishText(Text::Telephone);
-        }
+    if (telephone) {
+        store->startText(Text::Telephone);
+        store->appendToText(*telephone);
+        store->finishText(Text::Telephone);
     }
     if (holiday) {
-        appendHolidayOpeningTimes(store->startText(Text::HolidayOpeningTimes), *holiday);
+        store->startText(Text::HolidayOpeningTimes);
+        writeHoliday(store->extendText(holidayBytes), *holiday);
         store->finishText(Text::HolidayOpeningTimes);
     }
     return store;
@@ -252,13 +265,14 @@ std::optional<double> StoreDirectory::decimalNumberAtStart(std::string_view text
 
 std::string StoreDirectory::addressFromText(std::string_view text) {
     std::string lines;
-    appendAddress(lines, text);
+    StringOut out{lines};
+    appendAddress(out, text);
     return lines;
 }
 
 std::string StoreDirectory::holidayOpeningTimesFromText(std::string_view text) {
-    std::string lines;
-    appendHolidayOpeningTimes(lines, text);
+    std::string lines(holidayLength(text), '\0');
+    writeHoliday(lines.data(), text);
     return lines;
 }
 

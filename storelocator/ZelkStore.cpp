@@ -1,5 +1,7 @@
 #include "storelocator/ZelkStore.h"
 
+#include <algorithm>
+
 namespace zelk {
 
 namespace {
@@ -18,48 +20,53 @@ std::optional<std::string> owned(std::optional<std::string_view> text) {
     return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
 }
 
-std::size_t slot(ZelkStore::Text which) {
-    return static_cast<std::size_t>(which);
+}  // namespace
+
+void ZelkStore::Buffer::reserve(std::size_t bytes) {
+    if (bytes <= capacity_) {
+        return;
+    }
+    auto grown = std::make_unique_for_overwrite<char[]>(bytes);
+    std::memcpy(grown.get(), data(), size_);
+    heap_ = std::move(grown);
+    capacity_ = static_cast<std::uint32_t>(bytes);
 }
 
-}  // namespace
+char* ZelkStore::Buffer::extend(std::size_t bytes) {
+    if (size_ + bytes > capacity_) {
+        reserve(std::max<std::size_t>(size_ + bytes, 2 * static_cast<std::size_t>(capacity_)));
+    }
+    char* room = data() + size_;
+    size_ += static_cast<std::uint32_t>(bytes);
+    return room;
+}
 
 std::optional<std::string_view> ZelkStore::text(Text which) const {
     const Span& span = spans_[slot(which)];
     if (span.length == kAbsent) {
         return std::nullopt;
     }
-    return std::string_view(buffer_).substr(span.offset, span.length);
+    return std::string_view(buffer_.data() + span.offset, span.length);
 }
 
 void ZelkStore::setText(Text which, std::optional<std::string_view> text) {
-    // Rare next to reading a directory: the buffer is written anew, every text after another.
-    std::string buffer;
-    std::array<Span, kTextCount> spans{};
+    // Rare next to reading a directory: the texts are written anew, one after another.
+    std::array<std::optional<std::string>, kTextCount> texts;
     for (std::size_t i = 0; i < kTextCount; ++i) {
         const std::optional<std::string_view> current = i == slot(which) ? text : this->text(Text(i));
         if (current) {
-            spans[i] =
-                Span{static_cast<std::uint32_t>(buffer.size()), static_cast<std::uint32_t>(current->size())};
-            buffer.append(*current);
+            texts[i].emplace(*current);
         }
     }
-    buffer_ = std::move(buffer);
-    spans_ = spans;
-}
-
-std::string& ZelkStore::startText(Text which) {
-    spans_[slot(which)].offset = static_cast<std::uint32_t>(buffer_.size());
-    return buffer_;
-}
-
-void ZelkStore::finishText(Text which) {
-    Span& span = spans_[slot(which)];
-    span.length = static_cast<std::uint32_t>(buffer_.size() - span.offset);
-}
-
-void ZelkStore::shareText(Text which, Text source) {
-    spans_[slot(which)] = spans_[slot(source)];
+    buffer_ = Buffer();
+    spans_ = {};
+    for (std::size_t i = 0; i < kTextCount; ++i) {
+        if (texts[i]) {
+            startText(Text(i));
+            appendToText(*texts[i]);
+            finishText(Text(i));
+        }
+    }
 }
 
 void ZelkStore::encodeWithCoder(KeyedArchive& coder) const {
@@ -89,7 +96,8 @@ std::shared_ptr<ZelkStore> ZelkStore::initWithCoder(const KeyedArchive& coder) {
     };
     for (const auto& [which, key] : texts) {
         if (std::optional<std::string> text = coder.decodeObjectForKey(key)) {
-            store->startText(which).append(*text);
+            store->startText(which);
+            store->appendToText(*text);
             store->finishText(which);
         }
     }

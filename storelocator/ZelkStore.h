@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,13 +70,18 @@ class ZelkStore final : public MapAnnotation {
         setText(Text::HolidayOpeningTimes, times);
     }
 
-    // Writing the texts of a new record in place, without a copy per text: reserve once, then for each
-    // text append it to the buffer startText returns and call finishText. shareText gives a text the same
-    // bytes as one already written.
+    // Writing the texts of a new record in place, without a copy per text: reserveTexts once with the
+    // total size, then for each text startText, its bytes through appendToText or extendText, and
+    // finishText. shareText gives a text the same bytes as one already written.
     void reserveTexts(std::size_t bytes) { buffer_.reserve(bytes); }
-    std::string& startText(Text which);
-    void finishText(Text which);
-    void shareText(Text which, Text source);
+    void startText(Text which) { spans_[slot(which)].offset = buffer_.size(); }
+    void appendToText(std::string_view bytes) { buffer_.append(bytes); }
+    char* extendText(std::size_t bytes) { return buffer_.extend(bytes); }  // room the caller fills
+    void finishText(Text which) {
+        Span& span = spans_[slot(which)];
+        span.length = buffer_.size() - span.offset;
+    }
+    void shareText(Text which, Text source) { spans_[slot(which)] = spans_[slot(source)]; }
 
     // Writes the two numbers "coordLat" and "coordLong", then the seven texts under their property names.
     void encodeWithCoder(KeyedArchive& coder) const;
@@ -84,14 +90,33 @@ class ZelkStore final : public MapAnnotation {
     static std::shared_ptr<ZelkStore> initWithCoder(const KeyedArchive& coder);
 
   private:
+    // The texts' bytes: inside the record while they fit, which a store's texts usually do.
+    class Buffer {
+      public:
+        Buffer() {}
+        const char* data() const { return heap_ ? heap_.get() : inline_; }
+        std::uint32_t size() const { return size_; }
+        void reserve(std::size_t bytes);
+        void append(std::string_view bytes) { std::memcpy(extend(bytes.size()), bytes.data(), bytes.size()); }
+        char* extend(std::size_t bytes);
+
+      private:
+        static constexpr std::uint32_t kInlineBytes = 192;
+        char* data() { return heap_ ? heap_.get() : inline_; }
+        char inline_[kInlineBytes];
+        std::unique_ptr<char[]> heap_;
+        std::uint32_t size_ = 0;
+        std::uint32_t capacity_ = kInlineBytes;
+    };
     struct Span {
         std::uint32_t offset = 0;
         std::uint32_t length = kAbsent;
     };
     static constexpr std::uint32_t kAbsent = UINT32_MAX;
+    static std::size_t slot(Text which) { return static_cast<std::size_t>(which); }
 
     Coordinate coordinate_;
-    std::string buffer_;
+    Buffer buffer_;
     std::array<Span, kTextCount> spans_{};
 };
 
