@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -117,7 +118,12 @@ void BM_SimdjsonDomParse(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_SimdjsonDomParse)->Unit(benchmark::kMillisecond);
+// The least disturbed of the repetitions: on a shared machine the median wanders with the neighbours' load.
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(BM_SimdjsonDomParse)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 void BM_DirectoryIntoRecords(benchmark::State& state) {
     const std::string& bytes = directory();
@@ -132,7 +138,31 @@ void BM_DirectoryIntoRecords(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_DirectoryIntoRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectoryIntoRecords)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+// For comparison, not limited: the same, then every text of every record read, which formats the texts a
+// record leaves until they are first asked for.
+void BM_DirectoryIntoRecordsWithEveryText(benchmark::State& state) {
+    const std::string& bytes = directory();
+    SimdJsonReader reader;
+    for (auto _ : state) {
+        auto stores = recordsFromDirectory(reader, bytes);
+        std::size_t characters = 0;
+        for (const auto& store : stores) {
+            for (std::size_t text = 0; text < ZelkStore::kTextCount; ++text) {
+                characters += store->text(ZelkStore::Text(text)).value_or("").size();
+            }
+        }
+        if (stores.size() != kStoreCount || characters == 0) {
+            state.SkipWithError("wrong records");
+            return;
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+}
+BENCHMARK(BM_DirectoryIntoRecordsWithEveryText)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 // The map screen's platform, reduced to what a download and a position update touch.
 class InstantHttpClient : public HttpClient {
@@ -234,7 +264,7 @@ void BM_ClosestStoreUpdate(benchmark::State& state) {
         state.SkipWithError("an update with the same closest store zoomed again");
     }
 }
-BENCHMARK(BM_ClosestStoreUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClosestStoreUpdate)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 void BM_BareDistanceLoop(benchmark::State& state) {
     SimdJsonReader reader;
@@ -255,10 +285,10 @@ void BM_BareDistanceLoop(benchmark::State& state) {
         benchmark::DoNotOptimize(closest);
     }
 }
-BENCHMARK(BM_BareDistanceLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareDistanceLoop)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
-// Keeps each benchmark's time per iteration beside the console output: the median when the run was
-// repeated, else the single measurement.
+// Keeps each benchmark's fastest and median time per iteration beside the console output (the single
+// measurement when the run was not repeated).
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
@@ -271,37 +301,56 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 continue;
             }
             const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                seconds[name] = run.GetAdjustedRealTime();
-                medians.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && !medians.contains(name)) {
-                seconds[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate &&
+                (run.aggregate_name == "min" || run.aggregate_name == "median")) {
+                seconds[run.aggregate_name][name] = run.GetAdjustedRealTime();
+                repeated.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && !repeated.contains(name)) {
+                seconds["min"][name] = seconds["median"][name] = run.GetAdjustedRealTime();
             }
         }
     }
-    std::map<std::string, double> seconds;
-    std::set<std::string> medians;
+    std::map<std::string, std::map<std::string, double>> seconds;  // statistic -> benchmark -> time
+    std::set<std::string> repeated;
     bool failed = false;
 };
 
-bool reportRatio(const RatioReporter& reporter, const char* name, const char* measured, const char* baseline,
+// Prints measured / baseline for the fastest and the median repetitions; the fastest decides, the median
+// shows how much the machine disturbed the run.
+bool reportRatio(RatioReporter& reporter, const char* name, const char* measured, const char* baseline,
                  double limit) {
-    auto a = reporter.seconds.find(measured);
-    auto b = reporter.seconds.find(baseline);
-    if (a == reporter.seconds.end() || b == reporter.seconds.end()) {
+    auto& fastest = reporter.seconds["min"];
+    auto& median = reporter.seconds["median"];
+    if (!fastest.contains(measured) || !fastest.contains(baseline)) {
         std::printf("%s: not measured\n", name);
         return false;
     }
-    const double ratio = a->second / b->second;
-    std::printf("%s: %.3f (limit %.1f) %s\n", name, ratio, limit, ratio <= limit ? "ok" : "OVER");
-    return ratio <= limit;
+    const double ratio = fastest[measured] / fastest[baseline];
+    const double medianRatio = median[measured] / median[baseline];
+    if (limit > 0) {
+        std::printf("%s: %.3f (limit %.1f) %s; medians: %.3f\n", name, ratio, limit,
+                    ratio <= limit ? "ok" : "OVER", medianRatio);
+    } else {
+        std::printf("%s: %.3f; medians: %.3f\n", name, ratio, medianRatio);
+    }
+    return limit <= 0 || ratio <= limit;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    // Repeated and interleaved unless the command line says otherwise (later flags win), so that a drift in
+    // the machine's load falls on both sides of a ratio.
+    std::vector<char*> arguments{argv[0]};
+    std::string defaults[] = {"--benchmark_repetitions=10", "--benchmark_enable_random_interleaving=true",
+                              "--benchmark_report_aggregates_only=true"};
+    for (std::string& flag : defaults) {
+        arguments.push_back(flag.data());
+    }
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
         return 1;
     }
     RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
@@ -313,6 +362,8 @@ int main(int argc, char** argv) {
     ok = reportRatio(reporter, "records / simdjson DOM", "BM_DirectoryIntoRecords", "BM_SimdjsonDomParse",
                      1.5) &&
          ok;
+    reportRatio(reporter, "records with every text read / simdjson DOM",
+                "BM_DirectoryIntoRecordsWithEveryText", "BM_SimdjsonDomParse", 0);
     ok = reportRatio(reporter, "closest-store update / bare loop", "BM_ClosestStoreUpdate",
                      "BM_BareDistanceLoop", 2.0) &&
          ok;

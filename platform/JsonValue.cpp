@@ -43,19 +43,6 @@ std::optional<bool> JsonView::asBool() const {
     }
 }
 
-std::optional<double> JsonView::asNumber() const {
-    switch (document_->kind(index_)) {
-        case 'd':
-            return std::bit_cast<double>(document_->word(index_ + 1));
-        case 'l':
-            return static_cast<double>(std::bit_cast<std::int64_t>(document_->word(index_ + 1)));
-        case 'u':
-            return static_cast<double>(document_->word(index_ + 1));
-        default:
-            return std::nullopt;
-    }
-}
-
 std::size_t JsonView::size() const {
     if (!isArray() && !isObject()) {
         return 0;

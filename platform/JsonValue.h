@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -115,7 +116,18 @@ class JsonView {
 
     // Typed reads: absent when the value has another type.
     std::optional<bool> asBool() const;
-    std::optional<double> asNumber() const;
+    std::optional<double> asNumber() const {
+        switch (document_->kind(index_)) {
+            case 'd':
+                return std::bit_cast<double>(document_->word(index_ + 1));
+            case 'l':
+                return static_cast<double>(std::bit_cast<std::int64_t>(document_->word(index_ + 1)));
+            case 'u':
+                return static_cast<double>(document_->word(index_ + 1));
+            default:
+                return std::nullopt;
+        }
+    }
     std::optional<std::string_view> asStringView() const {
         if (!isString()) {
             return std::nullopt;
@@ -133,6 +145,9 @@ class JsonView {
     std::optional<JsonView> element(std::size_t index) const;
     // The first member with that name, absent when missing or when this is not an object.
     inline std::optional<JsonView> member(std::string_view name) const;
+    // The same for a name written in the code, compared without a call.
+    template <std::size_t N>
+    std::optional<JsonView> member(const char (&name)[N]) const;
 
     const JsonDocument* document() const { return document_; }
     std::uint32_t index() const { return index_; }
@@ -194,6 +209,16 @@ JsonView::Range<JsonView::MemberIterator> JsonView::members() const {
     const std::uint32_t end = isObject() ? document_->after(index_) - 1 : index_;
     const std::uint32_t first = isObject() ? index_ + 1 : index_;
     return {MemberIterator(document_, first), MemberIterator(document_, end)};
+}
+
+template <std::size_t N>
+std::optional<JsonView> JsonView::member(const char (&name)[N]) const {
+    for (Member member : members()) {
+        if (member.name.size() == N - 1 && std::memcmp(member.name.data(), name, N - 1) == 0) {
+            return member.value;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<JsonView> JsonView::member(std::string_view name) const {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "storelocator/OpeningHours.h"
 
@@ -34,22 +35,27 @@ struct EntryMembers {
     }
 
     std::optional<JsonView>* slotFor(std::string_view name) {
-        if (name == "storesLocation") {
-            return &storesLocation;
+        // By length first: most names an entry carries are of none of these lengths.
+        switch (name.size()) {
+            case 12:
+                return is(name, "phoneTypeMap") ? &phoneTypeMap : nullptr;
+            case 14:
+                return is(name, "storesLocation") ? &storesLocation : nullptr;
+            case 15:
+                return is(name, "openingHoursMap")   ? &openingHoursMap
+                       : is(name, "holidayHoursMap") ? &holidayHoursMap
+                                                     : nullptr;
+            case 21:
+                return is(name, "addressInformationMap") ? &addressInformationMap : nullptr;
+            default:
+                return nullptr;
         }
-        if (name == "addressInformationMap") {
-            return &addressInformationMap;
-        }
-        if (name == "openingHoursMap") {
-            return &openingHoursMap;
-        }
-        if (name == "phoneTypeMap") {
-            return &phoneTypeMap;
-        }
-        if (name == "holidayHoursMap") {
-            return &holidayHoursMap;
-        }
-        return nullptr;
+    }
+
+    // A comparison of known length, which the compiler does without a call.
+    template <std::size_t N>
+    static bool is(std::string_view name, const char (&literal)[N]) {
+        return std::memcmp(name.data(), literal, N - 1) == 0;
     }
 };
 
@@ -83,10 +89,9 @@ void writeHoliday(char* room, std::string_view text) {
     }
 }
 
-// The record's writer for the templates above.
-struct StoreTextOut {
-    ZelkStore& store;
-    void append(std::string_view bytes) { store.appendToText(bytes); }
+struct WriterOut {
+    ZelkStore::TextWriter& writer;
+    void append(std::string_view bytes) { writer.append(bytes); }
 };
 
 struct StringOut {
@@ -114,7 +119,7 @@ JsonValue::Range<JsonValue::ElementIterator> StoreDirectory::storeEntries(
     return JsonValue().elements();
 }
 
-std::shared_ptr<ZelkStore> StoreDirectory::storeFromEntry(JsonView entry,
+std::shared_ptr<ZelkStore> StoreDirectory::storeFromEntry(const JsonValue& entry,
                                                           const std::optional<std::string>& currentLocale) {
     const EntryMembers members(entry);
     auto location = asObject(members.storesLocation);
@@ -126,70 +131,72 @@ std::shared_ptr<ZelkStore> StoreDirectory::storeFromEntry(JsonView entry,
         store->setCoordinate(Coordinate{coordinateFromValue(gps->member("decimalLatitude")),
                                         coordinateFromValue(gps->member("decimalLongitude"))});
     }
+    // Without address information every text stays absent.
+    if (auto addressInformation = asObject(members.addressInformationMap)) {
+        store->setEntry(entry);
+        if (auto title = asText(addressInformation->member("SalesChannelName"))) {
+            store->borrowText(ZelkStore::Text::Title, *title);
+        }
+        store->setPendingTexts(&writeEntryTexts,
+                               currentLocale ? OpeningHours::dayNamesForLocale(*currentLocale) : nullptr);
+    }
+    return store;
+}
 
+void StoreDirectory::writeEntryTexts(JsonView entry, const void* dayNames, ZelkStore::TextWriter& writer) {
+    const EntryMembers members(entry);
     auto addressInformation = asObject(members.addressInformationMap);
     if (!addressInformation) {
-        return store;
+        return;
     }
-    const std::optional<std::string_view> title = asText(addressInformation->member("SalesChannelName"));
     const std::optional<std::string_view> address = asText(addressInformation->member("SalesChannelAddress"));
     const std::optional<JsonView> openingHours = asObject(members.openingHoursMap);
     const OpeningHours::Rows rows =
-        openingHours
-            ? OpeningHours::rowsForOpeningHoursMap(
-                  *openingHours, currentLocale ? OpeningHours::dayNamesForLocale(*currentLocale) : nullptr)
-            : OpeningHours::Rows();
+        openingHours ? OpeningHours::rowsForOpeningHoursMap(
+                           *openingHours, static_cast<const OpeningHours::DayNames*>(dayNames))
+                     : OpeningHours::Rows();
     const std::optional<JsonView> phone = asObject(members.phoneTypeMap);
-    const std::optional<std::string_view> telephone =
-        phone ? asText(phone->member("storePhoneNumber")) : std::nullopt;
     const std::optional<std::string_view> holiday = asText(members.holidayHoursMap);
 
-    // Every text goes straight into the record's buffer; the address rule only shortens a text.
+    using Text = ZelkStore::Text;
+    if (phone) {
+        if (auto telephone = asText(phone->member("storePhoneNumber"))) {
+            writer.borrow(Text::Telephone, *telephone);
+        }
+    }
+    // The formatted texts go straight into the record's buffer; the address rule only shortens a text.
     const std::size_t holidayBytes = holiday ? holidayLength(*holiday) : 0;
-    std::size_t bytes = title.value_or("").size() + address.value_or("").size() +
-                        telephone.value_or("").size() + holidayBytes + 2 * rows.size();
+    std::size_t bytes = address.value_or("").size() + holidayBytes + 2 * rows.size();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         bytes += rows[i].day.size() + rows[i].hours.size();
     }
-    store->reserveTexts(bytes);
-    using Text = ZelkStore::Text;
-    if (title) {
-        store->startText(Text::Title);
-        store->appendToText(*title);
-        store->finishText(Text::Title);
-    }
+    writer.reserve(bytes);
     if (address) {
-        StoreTextOut out{*store};
-        store->startText(Text::Address);
+        WriterOut out{writer};
+        writer.start(Text::Address);
         appendAddress(out, *address);
-        store->finishText(Text::Address);
-        store->shareText(Text::Subtitle, Text::Address);
+        writer.finish(Text::Address);
+        writer.share(Text::Subtitle, Text::Address);
     }
     if (openingHours) {
-        store->startText(Text::OpeningTimesDays);
+        writer.start(Text::OpeningTimesDays);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            store->appendToText(i > 0 ? "\n" : "");
-            store->appendToText(rows[i].day);
+            writer.append(i > 0 ? "\n" : "");
+            writer.append(rows[i].day);
         }
-        store->finishText(Text::OpeningTimesDays);
-        store->startText(Text::OpeningTimes);
+        writer.finish(Text::OpeningTimesDays);
+        writer.start(Text::OpeningTimes);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            store->appendToText(i > 0 ? "\n" : "");
-            store->appendToText(rows[i].hours);
+            writer.append(i > 0 ? "\n" : "");
+            writer.append(rows[i].hours);
         }
-        store->finishText(Text::OpeningTimes);
-    }
-    if (telephone) {
-        store->startText(Text::Telephone);
-        store->appendToText(*telephone);
-        store->finishText(Text::Telephone);
+        writer.finish(Text::OpeningTimes);
     }
     if (holiday) {
-        store->startText(Text::HolidayOpeningTimes);
-        writeHoliday(store->extendText(holidayBytes), *holiday);
-        store->finishText(Text::HolidayOpeningTimes);
+        writer.start(Text::HolidayOpeningTimes);
+        writeHoliday(writer.extend(holidayBytes), *holiday);
+        writer.finish(Text::HolidayOpeningTimes);
     }
-    return store;
 }
 
 double StoreDirectory::coordinateFromValue(const std::optional<JsonView>& value) {
@@ -214,24 +221,33 @@ std::optional<double> StoreDirectory::decimalNumberAtStart(std::string_view text
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
         ++at;
     }
+    // The digits are also gathered into an integer for the exact path below.
+    std::uint64_t mantissa = 0;
     std::size_t digits = 0;
     for (; at < text.size() && isDigit(text[at]); ++at) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[at] - '0');
         ++digits;
     }
+    std::size_t fraction = 0;
     if (at < text.size() && text[at] == '.') {
         std::size_t after = at + 1;
-        std::size_t fraction = 0;
+        std::uint64_t withFraction = mantissa;
         for (; after < text.size() && isDigit(text[after]); ++after) {
+            withFraction = withFraction * 10 + static_cast<std::uint64_t>(text[after] - '0');
             ++fraction;
         }
         if (digits + fraction > 0) {
             at = after;
             digits += fraction;
+            mantissa = withFraction;
+        } else {
+            fraction = 0;
         }
     }
     if (digits == 0) {
         return std::nullopt;
     }
+    bool exponent = false;
     if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
         std::size_t after = at + 1;
         if (after < text.size() && (text[after] == '+' || text[after] == '-')) {
@@ -242,7 +258,18 @@ std::optional<double> StoreDirectory::decimalNumberAtStart(std::string_view text
                 ++after;
             }
             at = after;
+            exponent = true;
         }
+    }
+    const bool negative = text[start] == '-';
+    // Exact path for the usual coordinate: at most 19 digits (no overflow), a mantissa a double holds
+    // exactly and a power of ten a double holds exactly, so the one division is correctly rounded.
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (!exponent && digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && fraction <= 22) {
+        const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction];
+        return negative ? -value : value;
     }
     // Only a checked decimal prefix reaches the conversion, so the wider grammars of the conversion
     // functions (hexadecimal, "inf", "nan") never apply, and neither reads LC_NUMERIC. from_chars is
@@ -250,7 +277,6 @@ std::optional<double> StoreDirectory::decimalNumberAtStart(std::string_view text
     // the C library's answer (an infinity or a denormal number or 0).
     const char* first = text.data() + start;
     const char* last = text.data() + at;
-    const bool negative = *first == '-';
     if (*first == '+' || *first == '-') {
         ++first;
     }

@@ -21,9 +21,13 @@ class StoreDirectory {
         const std::optional<JsonValue>& document);
 
     // The record of one entry, or nullptr when the entry has no "storesLocation" object. currentLocale
-    // chooses the day names of the opening hours.
-    static std::shared_ptr<ZelkStore> storeFromEntry(JsonView entry,
+    // chooses the day names of the opening hours. The record keeps the entry: its coordinate and name are
+    // read now, its other texts when first asked for (writeEntryTexts).
+    static std::shared_ptr<ZelkStore> storeFromEntry(const JsonValue& entry,
                                                      const std::optional<std::string>& currentLocale);
+    // Writes an entry's address (also the subtitle), telephone, opening hours (dayNames: the locale's
+    // OpeningHours::DayNames, or nullptr) and holiday hours.
+    static void writeEntryTexts(JsonView entry, const void* dayNames, ZelkStore::TextWriter& writer);
 
     // A coordinate: a number as it is; a text read as a decimal number from its start; anything else 0.
     static double coordinateFromValue(const std::optional<JsonView>& value);

@@ -1,7 +1,5 @@
 #include "storelocator/ZelkStore.h"
 
-#include <algorithm>
-
 namespace zelk {
 
 namespace {
@@ -22,51 +20,74 @@ std::optional<std::string> owned(std::optional<std::string_view> text) {
 
 }  // namespace
 
-void ZelkStore::Buffer::reserve(std::size_t bytes) {
-    if (bytes <= capacity_) {
-        return;
-    }
-    auto grown = std::make_unique_for_overwrite<char[]>(bytes);
-    std::memcpy(grown.get(), data(), size_);
-    heap_ = std::move(grown);
-    capacity_ = static_cast<std::uint32_t>(bytes);
+void ZelkStore::TextWriter::start(Text which) {
+    spans_[slot(which)] = Span{nullptr, static_cast<std::uint32_t>(buffer_.size()), 0};
 }
 
-char* ZelkStore::Buffer::extend(std::size_t bytes) {
-    if (size_ + bytes > capacity_) {
-        reserve(std::max<std::size_t>(size_ + bytes, 2 * static_cast<std::size_t>(capacity_)));
-    }
-    char* room = data() + size_;
-    size_ += static_cast<std::uint32_t>(bytes);
-    return room;
+char* ZelkStore::TextWriter::extend(std::size_t bytes) {
+    const std::size_t at = buffer_.size();
+    buffer_.resize(at + bytes);
+    return buffer_.data() + at;
+}
+
+void ZelkStore::TextWriter::finish(Text which) {
+    Span& span = spans_[slot(which)];
+    span.length = static_cast<std::uint32_t>(buffer_.size() - span.offset);
+}
+
+void ZelkStore::TextWriter::borrow(Text which, std::string_view text) {
+    spans_[slot(which)] = Span{text.data(), 0, static_cast<std::uint32_t>(text.size())};
 }
 
 std::optional<std::string_view> ZelkStore::text(Text which) const {
+    if (spans_[slot(which)].length == kAbsent && formatter_ != nullptr) {
+        writePendingTexts();
+    }
     const Span& span = spans_[slot(which)];
     if (span.length == kAbsent) {
         return std::nullopt;
     }
-    return std::string_view(buffer_.data() + span.offset, span.length);
+    return span.borrowed != nullptr ? std::string_view(span.borrowed, span.length)
+                                    : std::string_view(buffer_).substr(span.offset, span.length);
+}
+
+void ZelkStore::writePendingTexts() const {
+    const Formatter formatter = formatter_;
+    formatter_ = nullptr;
+    if (entry_) {
+        TextWriter writer(buffer_, spans_);
+        formatter(*entry_, formatterContext_, writer);
+    }
 }
 
 void ZelkStore::setText(Text which, std::optional<std::string_view> text) {
-    // Rare next to reading a directory: the texts are written anew, one after another.
+    // Every text is copied into a new buffer of the record's own, so the entry is no longer needed.
     std::array<std::optional<std::string>, kTextCount> texts;
     for (std::size_t i = 0; i < kTextCount; ++i) {
-        const std::optional<std::string_view> current = i == slot(which) ? text : this->text(Text(i));
-        if (current) {
-            texts[i].emplace(*current);
-        }
+        texts[i] = i == slot(which) ? owned(text) : owned(this->text(Text(i)));
     }
-    buffer_ = Buffer();
-    spans_ = {};
+    std::string buffer;
+    std::array<Span, kTextCount> spans{};
+    TextWriter writer(buffer, spans);
     for (std::size_t i = 0; i < kTextCount; ++i) {
         if (texts[i]) {
-            startText(Text(i));
-            appendToText(*texts[i]);
-            finishText(Text(i));
+            writer.start(Text(i));
+            writer.append(*texts[i]);
+            writer.finish(Text(i));
         }
     }
+    buffer_ = std::move(buffer);
+    spans_ = spans;
+    entry_.reset();
+}
+
+void ZelkStore::borrowText(Text which, std::string_view text) {
+    TextWriter(buffer_, spans_).borrow(which, text);
+}
+
+void ZelkStore::setPendingTexts(Formatter formatter, const void* context) {
+    formatter_ = formatter;
+    formatterContext_ = context;
 }
 
 void ZelkStore::encodeWithCoder(KeyedArchive& coder) const {
@@ -85,7 +106,7 @@ std::shared_ptr<ZelkStore> ZelkStore::initWithCoder(const KeyedArchive& coder) {
     auto store = std::make_shared<ZelkStore>();
     store->setCoordinate(
         Coordinate{coder.decodeDoubleForKey(kCoordLat), coder.decodeDoubleForKey(kCoordLong)});
-    const std::pair<Text, const char*> texts[] = {
+    const std::pair<Text, const char*> keys[] = {
         {Text::Subtitle, kSubtitle},
         {Text::Title, kTitle},
         {Text::Address, kAddress},
@@ -94,11 +115,12 @@ std::shared_ptr<ZelkStore> ZelkStore::initWithCoder(const KeyedArchive& coder) {
         {Text::OpeningTimes, kOpeningTimes},
         {Text::HolidayOpeningTimes, kHolidayOpeningTimes},
     };
-    for (const auto& [which, key] : texts) {
+    TextWriter writer(store->buffer_, store->spans_);
+    for (const auto& [which, key] : keys) {
         if (std::optional<std::string> text = coder.decodeObjectForKey(key)) {
-            store->startText(which);
-            store->appendToText(*text);
-            store->finishText(which);
+            writer.start(which);
+            writer.append(*text);
+            writer.finish(which);
         }
     }
     if (coder.decodingFailed()) {

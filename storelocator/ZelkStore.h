@@ -2,12 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/JsonValue.h"
 #include "platform/MapAnnotation.h"
 #include "storelocator/KeyedArchive.h"
 
@@ -18,8 +18,10 @@ namespace zelk {
 // reference and an open detail screen, and compared by identity: two records with equal texts are two
 // stores. A new record stands at (0, 0) with every text absent.
 //
-// The seven texts share one buffer, so a record is two allocations however many texts it has: a
-// directory of thousands of stores is read in one go.
+// A record read from a store directory keeps its entry (and so the entry's document). Texts the entry holds
+// as they are shown are borrowed from it; the texts that need formatting wait until one of them is first
+// read, and are then written all at once: a map of thousands of pins needs coordinates and names, and only
+// the stores someone looks at need their address and hours formatted. Records belong to the main thread.
 class ZelkStore final : public MapAnnotation {
   public:
     enum class Text : std::uint8_t {
@@ -33,13 +35,17 @@ class ZelkStore final : public MapAnnotation {
     };
     static constexpr std::size_t kTextCount = 7;
 
+    class TextWriter;
+    // Writes the pending texts of a record from its entry; context is what setPendingTexts was given.
+    using Formatter = void (*)(JsonView entry, const void* context, TextWriter& writer);
+
     // User-provided, so that std::make_shared does not zero the whole record before its members are built.
     ZelkStore() {}
 
     Coordinate coordinate() const override { return coordinate_; }
     void setCoordinate(Coordinate coordinate) { coordinate_ = coordinate; }
 
-    // A text of the record; the view is valid until that text or another is set again.
+    // A text of the record; the view is valid until a text is set again.
     std::optional<std::string_view> text(Text which) const;
     void setText(Text which, std::optional<std::string_view> text);
 
@@ -70,18 +76,11 @@ class ZelkStore final : public MapAnnotation {
         setText(Text::HolidayOpeningTimes, times);
     }
 
-    // Writing the texts of a new record in place, without a copy per text: reserveTexts once with the
-    // total size, then for each text startText, its bytes through appendToText or extendText, and
-    // finishText. shareText gives a text the same bytes as one already written.
-    void reserveTexts(std::size_t bytes) { buffer_.reserve(bytes); }
-    void startText(Text which) { spans_[slot(which)].offset = buffer_.size(); }
-    void appendToText(std::string_view bytes) { buffer_.append(bytes); }
-    char* extendText(std::size_t bytes) { return buffer_.extend(bytes); }  // room the caller fills
-    void finishText(Text which) {
-        Span& span = spans_[slot(which)];
-        span.length = buffer_.size() - span.offset;
-    }
-    void shareText(Text which, Text source) { spans_[slot(which)] = spans_[slot(source)]; }
+    // For records read from a directory entry: a text that lies in entry's document as it is shown, and
+    // the formatter that writes the other texts the first time a text that is still absent is read.
+    void setEntry(JsonValue entry) { entry_ = std::move(entry); }
+    void borrowText(Text which, std::string_view text);
+    void setPendingTexts(Formatter formatter, const void* context);
 
     // Writes the two numbers "coordLat" and "coordLong", then the seven texts under their property names.
     void encodeWithCoder(KeyedArchive& coder) const;
@@ -90,34 +89,40 @@ class ZelkStore final : public MapAnnotation {
     static std::shared_ptr<ZelkStore> initWithCoder(const KeyedArchive& coder);
 
   private:
-    // The texts' bytes: inside the record while they fit, which a store's texts usually do.
-    class Buffer {
-      public:
-        Buffer() {}
-        const char* data() const { return heap_ ? heap_.get() : inline_; }
-        std::uint32_t size() const { return size_; }
-        void reserve(std::size_t bytes);
-        void append(std::string_view bytes) { std::memcpy(extend(bytes.size()), bytes.data(), bytes.size()); }
-        char* extend(std::size_t bytes);
-
-      private:
-        static constexpr std::uint32_t kInlineBytes = 192;
-        char* data() { return heap_ ? heap_.get() : inline_; }
-        char inline_[kInlineBytes];
-        std::unique_ptr<char[]> heap_;
-        std::uint32_t size_ = 0;
-        std::uint32_t capacity_ = kInlineBytes;
-    };
     struct Span {
+        const char* borrowed = nullptr;  // else the text lies in buffer_ at offset
         std::uint32_t offset = 0;
         std::uint32_t length = kAbsent;
     };
     static constexpr std::uint32_t kAbsent = UINT32_MAX;
     static std::size_t slot(Text which) { return static_cast<std::size_t>(which); }
+    void writePendingTexts() const;
 
     Coordinate coordinate_;
-    Buffer buffer_;
-    std::array<Span, kTextCount> spans_{};
+    std::optional<JsonValue> entry_;
+    mutable Formatter formatter_ = nullptr;
+    const void* formatterContext_ = nullptr;
+    mutable std::string buffer_;
+    mutable std::array<Span, kTextCount> spans_{};
+};
+
+// Writes a record's texts in place: each text's bytes between start and finish, through append or extend,
+// or borrowed from the record's entry; share gives a text the bytes of one already written.
+class ZelkStore::TextWriter {
+  public:
+    void reserve(std::size_t bytes) { buffer_.reserve(buffer_.size() + bytes); }
+    void start(Text which);
+    void append(std::string_view bytes) { buffer_.append(bytes); }
+    char* extend(std::size_t bytes);  // room the caller fills
+    void finish(Text which);
+    void borrow(Text which, std::string_view text);
+    void share(Text which, Text source) { spans_[slot(which)] = spans_[slot(source)]; }
+
+  private:
+    friend class ZelkStore;
+    TextWriter(std::string& buffer, std::array<Span, kTextCount>& spans) : buffer_(buffer), spans_(spans) {}
+    std::string& buffer_;
+    std::array<Span, kTextCount>& spans_;
 };
 
 }  // namespace zelk

@@ -118,6 +118,36 @@ TEST(JsonReader, ValuesOutliveTheirParseAndTheReader) {
     EXPECT_EQ(kept->element(0)->member("products")->stringMember("title"), "Produkter");
 }
 
+// The reader hands each tree its own buffers and takes them back only when the tree is gone, so a kept
+// tree never changes under a later parse of any size.
+TEST(JsonReader, KeptTreesSurviveLaterParses) {
+    SimdJsonReader reader;
+    auto list = [](int count, int value) {
+        std::string json = "[";
+        for (int i = 0; i < count; ++i) {
+            json += (i > 0 ? "," : "") + std::to_string(value);
+        }
+        return json + "]";
+    };
+    const std::optional<JsonValue> kept = reader.parse(list(1000, 1)).value;
+    ASSERT_TRUE(kept);
+    for (int round = 0; round < 3; ++round) {
+        reader.parse(list(1000, 2));  // released at once: its buffers go back to the reader
+        reader.parse(list(20, 3));    // small: takes no large spare
+        reader.parse("{\"a\": \"" + std::string(5000, 'x') + "\"}");
+    }
+    const std::optional<JsonValue> later = reader.parse(list(1000, 4)).value;
+    ASSERT_TRUE(later);
+    EXPECT_EQ(kept->size(), 1000u);
+    EXPECT_EQ(later->size(), 1000u);
+    for (JsonValue element : kept->elements()) {
+        ASSERT_EQ(element.asNumber(), 1);
+    }
+    for (JsonValue element : later->elements()) {
+        ASSERT_EQ(element.asNumber(), 4);
+    }
+}
+
 TEST(JsonWriter, RoundTripsThroughTheReader) {
     const JsonValue original = JsonValue::object({
         {"text", JsonValue::string("Må-Fr \"quoted\"\n")},

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/simdjson/SimdJsonReader.h"
@@ -104,6 +107,40 @@ TEST(StoreDirectoryNumberTest, TextIsReadAsADecimalNumberFromItsStart) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StoreDirectory::decimalNumberAtStart(c.text), c.number) << '"' << c.text << '"';
+    }
+}
+
+// The usual coordinate takes a shortcut past the general conversion; both must give the same double.
+TEST(StoreDirectoryNumberTest, ShortcutAgreesWithTheGeneralConversion) {
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = (next() % 4 == 0) ? "-" : "";
+        const int whole = static_cast<int>(next() % 20);
+        const int fraction = static_cast<int>(next() % 24);
+        for (int d = 0; d < whole; ++d) {
+            text += static_cast<char>('0' + next() % 10);
+        }
+        if (fraction > 0 || whole == 0) {
+            text += '.';
+            for (int d = 0; d < std::max(fraction, 1); ++d) {
+                text += static_cast<char>('0' + next() % 10);
+            }
+        }
+        const std::string_view digits = std::string_view(text).substr(text[0] == '-' ? 1 : 0);
+        double expected = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), expected);
+        if (text[0] == '-') {
+            expected = -expected;
+        }
+        const std::optional<double> read = StoreDirectory::decimalNumberAtStart(text);
+        ASSERT_TRUE(read) << text;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(expected)) << text;
     }
 }
 
@@ -263,6 +300,53 @@ TEST_F(StoreDirectoryTest, NullsAndWrongTypesSkipTheEntryOrTheField) {
         "holidayHoursMap": "24/12~Stängt"})");
     ASSERT_NE(notAnObject, nullptr);
     EXPECT_FALSE(notAnObject->holidayOpeningTimes().has_value());
+}
+
+// A record reads its coordinate and name at once and formats its other texts on the first read of one;
+// it keeps what it needs of the document, so nothing depends on the reader or the parse living on.
+TEST(StoreDirectoryRecordTest, TextsOutliveTheReaderAndTheParse) {
+    std::shared_ptr<ZelkStore> store;
+    {
+        SimdJsonReader reader;
+        const std::optional<JsonValue> document = reader
+                                                      .parse(R"({"storeDetails": [{
+            "storesLocation": {"gps": {"decimalLatitude": "59.33", "decimalLongitude": 18.06}},
+            "addressInformationMap": {"SalesChannelName": "Zelk Kista", "SalesChannelAddress": "Kistagången 1<br />164 40 Kista"},
+            "openingHoursMap": {"Lö": "10-16", "Må-Fr": "10-20"}, "phoneTypeMap": {"storePhoneNumber": "08-123"},
+            "holidayHoursMap": "24/12~Stängt|31/12~10-15"}]})")
+                                                      .value;
+        for (const JsonValue& entry : StoreDirectory::storeEntries(document)) {
+            store = StoreDirectory::storeFromEntry(entry, "sv-SE");
+        }
+        reader.parse(
+            R"({"storeDetails": [{"storesLocation": {}, "addressInformationMap": {"SalesChannelName": "Other"}}]})");
+    }
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->coordinate(), (Coordinate{59.33, 18.06}));
+    EXPECT_EQ(store->title(), "Zelk Kista");
+    EXPECT_EQ(store->subtitle(), "Kistagången 1\n164 40 Kista");
+    EXPECT_EQ(store->address(), store->subtitle());
+    EXPECT_EQ(store->telephone(), "08-123");
+    EXPECT_EQ(store->openingTimesDays(), "Må-Fr\nLö");
+    EXPECT_EQ(store->openingTimes(), "10-20\n10-16");
+    EXPECT_EQ(store->holidayOpeningTimes(), "24/12, Stängt\n31/12, 10-15");
+
+    // Setting one text keeps the others, formatted or not yet.
+    auto fresh = std::shared_ptr<ZelkStore>();
+    {
+        SimdJsonReader reader;
+        const std::optional<JsonValue> document = reader
+                                                      .parse(R"({"storeDetails": [{"storesLocation": {},
+            "addressInformationMap": {"SalesChannelName": "A", "SalesChannelAddress": "B<br />C"},
+            "holidayHoursMap": "x~y"}]})")
+                                                      .value;
+        fresh = StoreDirectory::storeFromEntry(*StoreDirectory::storeEntries(document).begin(), "en-GB");
+    }
+    fresh->setTitle("Renamed");
+    EXPECT_EQ(fresh->title(), "Renamed");
+    EXPECT_EQ(fresh->subtitle(), "B\nC");
+    EXPECT_EQ(fresh->holidayOpeningTimes(), "x, y");
+    EXPECT_EQ(fresh->openingTimes(), std::nullopt);
 }
 
 }  // namespace
