@@ -87,6 +87,10 @@ void Application::onActivate(GApplication*, gpointer data) {
                                 services.httpClient, services.httpClient, services.jsonReader,
                                 services.systemInfo.locale, services.systemInfo.device.systemVersion,
                                 userAgent, webProcessExtensionsDirectory()});
+    ZelkAppDelegate& delegate = services.delegate;
+    self->window_->screen().setSettingsRequester([&delegate](std::function<void()> ended) {
+        delegate.downloadSettingsAsynchronously([ended](bool) { ended(); });
+    });
     g_signal_connect(self->window_->window(), "notify::is-active", G_CALLBACK(&Application::onActiveChanged),
                      self);
     self->window_->present();

@@ -34,14 +34,31 @@ bool ZelkAppDelegate::downloadSettings() {
                 result.error ? result.error->description.c_str() : "no response");
         return false;
     }
-    const JsonParseResult document = reader_.parse(result.response->body);
+    storeSettingsDocument(result.response->body);
+    return true;
+}
+
+void ZelkAppDelegate::downloadSettingsAsynchronously(std::function<void(bool)> done) {
+    http_.sendAsynchronousGet(
+        settingsUrl_,
+        [this, done](const HttpResponse& response) {
+            storeSettingsDocument(response.body);
+            done(true);
+        },
+        [done](const HttpError& error) {
+            zelkLog("error during config request: %s", error.description.c_str());
+            done(false);
+        });
+}
+
+void ZelkAppDelegate::storeSettingsDocument(const std::string& body) {
+    const JsonParseResult document = reader_.parse(body);
     if (!document.value) {
-        return true;
+        return;
     }
     for (JsonValue::Member member : document.value->members()) {
         storeSettingsForLocale(member.value, std::string(member.name));
     }
-    return true;
 }
 
 void ZelkAppDelegate::storeSettingsForLocale(const JsonValue& localeObject, const std::string& localeCode) {

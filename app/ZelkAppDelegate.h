@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/HttpClient.h"
@@ -21,6 +22,9 @@ class ZelkAppDelegate {
 
     // False when the request failed; true otherwise, also when the body was no usable document.
     bool downloadSettings();
+    // The same request without blocking, for a later attempt when the launch's request failed: done runs
+    // on the main thread with what downloadSettings would have returned.
+    void downloadSettingsAsynchronously(std::function<void(bool)> done);
     void storeSettingsForLocale(const JsonValue& localeObject, const std::string& localeCode);
 
     // The application's life-cycle notifications: received and ignored.
@@ -36,6 +40,8 @@ class ZelkAppDelegate {
     const std::string& settingsUrl() const { return settingsUrl_; }
 
   private:
+    void storeSettingsDocument(const std::string& body);
+
     HttpClient& http_;
     UserDefaults& defaults_;
     const JsonReader& reader_;

@@ -151,6 +151,27 @@ bool ZelkViewController::shouldAutorotateToInterfaceOrientation(int orientation)
 }
 
 void ZelkViewController::tryAgain() {
+    if (const std::optional<std::string> startPage = stringIn(currentLocaleSettings(), keys::host)) {
+        goToURL(startPage);
+        return;
+    }
+    if (!settingsRequester_ || settingsRequestRunning_) {
+        return;
+    }
+    settingsRequestRunning_ = true;
+    progressOverlay_.show();
+    std::weak_ptr<ZelkViewController*> weak = self_;
+    settingsRequester_([weak] {
+        if (auto self = weak.lock()) {
+            (*self)->settingsRequestDidEnd();
+        }
+    });
+}
+
+void ZelkViewController::settingsRequestDidEnd() {
+    settingsRequestRunning_ = false;
+    progressOverlay_.dismiss();
+    setCurrentLocale(readCookieNatively(kLocaleCookie));
     goToURL(stringIn(currentLocaleSettings(), keys::host));
 }
 

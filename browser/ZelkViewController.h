@@ -114,8 +114,14 @@ class ZelkViewController : public ViewController,
     // Loads an absolute http or https URL in the web view, unchanged; anything else starts no load.
     void goToURL(const std::optional<std::string>& url);
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
-    // The no-connection view's "Try again" control: loads the current locale's start page.
+    // The no-connection view's "Try again" control: loads the current locale's start page. Without settings
+    // for any locale (the launch's settings request failed) there is no page to load: it asks the settings
+    // requester for the settings document again, behind the progress overlay, and sets the screen up anew
+    // for the locale once the request has ended.
     void tryAgain();
+    // Starts a settings request and calls its argument when the request has ended, whatever its outcome.
+    using SettingsRequester = std::function<void(std::function<void()> ended)>;
+    void setSettingsRequester(SettingsRequester requester) { settingsRequester_ = std::move(requester); }
 
     // Locale and basket.
     const std::optional<std::string>& currentLocale() const { return currentLocale_; }
@@ -166,6 +172,7 @@ class ZelkViewController : public ViewController,
     void tableViewDidSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) override;
 
   private:
+    void settingsRequestDidEnd();
     void detachDecorativeSearchField();
     void createBasketBadge();
     void finishSyncTick(const std::optional<std::string>& basketCount);
@@ -211,6 +218,8 @@ class ZelkViewController : public ViewController,
     // Continuations of script evaluations and HTTP requests hold this weakly: one that arrives after the
     // screen has gone does nothing.
     std::shared_ptr<ZelkViewController*> self_;
+    SettingsRequester settingsRequester_;
+    bool settingsRequestRunning_ = false;
 };
 
 }  // namespace zelk

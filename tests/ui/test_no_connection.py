@@ -1,6 +1,7 @@
 """Connectivity: while a page loads the window takes no clicks; with the shop's pages down a bar press shows
 the no-connection view in the locale's words; once the pages are back, "Try again" brings the start page
-back."""
+back. A first start without the settings document shows the no-connection view, and "Try again" fetches the
+settings and opens the shop once it answers."""
 
 import time
 
@@ -56,6 +57,29 @@ def test():
         session.find(name="Shop page", what="the web view back")
         session.wait_for_page_loaded()
         session.screenshot("3-page-back")
+
+    with zelkui.Session("no_connection", lang="en_GB.UTF-8", shop_args=["--drop", "/appsettings.json"],
+                        subfolder="first-start") as session:
+        session.wait_for_request("the settings document", lambda r: r.target == "/appsettings.json")
+        session.find(role="push button", name="Try again")
+        session.screenshot("1-without-settings")
+        seen = len(session.requests())
+        session.press("Try again")
+        session.wait_for_request("the settings again", lambda r: r.target == "/appsettings.json", after=seen)
+        time.sleep(0.5)
+        if any(r.target == "/en-GB" for r in session.requests()):
+            raise zelkui.UiTestFailure("a start page was loaded without settings")
+        session.find(role="push button", name="Try again", what="the no-connection view to stay")
+
+        session.control("reset")
+        seen = len(session.requests())
+        session.press("Try again")
+        session.wait_for_request("the start page", lambda r: r.target == "/en-GB", after=seen)
+        session.find(name="Shop page", what="the web view")
+        session.wait_for_page_loaded()
+        settings = session.settings()["en-GB"]
+        session.find(role="push button", name=settings["menu"][0]["products"]["title"], what="the bar's labels")
+        session.screenshot("2-shop-after-try-again")
 
 
 if __name__ == "__main__":

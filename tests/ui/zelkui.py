@@ -87,9 +87,14 @@ class Session:
     """One run of the demo shop and the app. Use as a context manager; on failure it saves a screenshot
     and the app's output into the test's output folder."""
 
-    def __init__(self, test_name, lang="en_GB.UTF-8", window_size=(390, 844)):
+    def __init__(self, test_name, lang="en_GB.UTF-8", window_size=(390, 844), shop_args=(), subfolder=None):
+        """shop_args go to the demo shop's command line; a test with several sessions gives the later ones a
+        subfolder of its output folder."""
         self.test_name = test_name
+        self.shop_args = list(shop_args)
         self.output = os.environ.get("ZELK_UI_OUTPUT") or os.path.join(tempfile.gettempdir(), "zelk-ui", test_name)
+        if subfolder:
+            self.output = os.path.join(self.output, subfolder)
         shutil.rmtree(self.output, ignore_errors=True)
         os.makedirs(self.output)
         self.app_binary = os.environ["ZELK_APP"]
@@ -127,7 +132,7 @@ class Session:
 
     def _start_shop(self):
         self.shop = subprocess.Popen(
-            [self.shop_binary, "--port", "0", "--log", self.shop_log],
+            [self.shop_binary, "--port", "0", "--log", self.shop_log, *self.shop_args],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:

@@ -154,6 +154,25 @@ TEST_F(ZelkAppDelegateTest, ATransportFailureLogsOneLineAndKeepsEarlierSettings)
     EXPECT_EQ(defaults.objectForKey("sv-SE")->stringMember(keys::host), "http://h");
 }
 
+// The later attempt (after a failed launch request) stores and logs exactly like the launch's.
+TEST_F(ZelkAppDelegateTest, AsynchronousAttemptStoresOrLogsLikeTheLaunch) {
+    std::vector<bool> outcomes;
+    delegate.downloadSettingsAsynchronously([&](bool ok) { outcomes.push_back(ok); });
+    ASSERT_EQ(http.asynchronousCount(), 1u);
+    EXPECT_EQ(http.asynchronous(0).url, kSettingsUrl);
+    http.fail(0, "Could not connect to 127.0.0.1: Connection refused");
+    EXPECT_EQ(outcomes, std::vector<bool>{false});
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0],
+              "error during config request: Could not connect to 127.0.0.1: Connection refused");
+
+    delegate.downloadSettingsAsynchronously([&](bool ok) { outcomes.push_back(ok); });
+    http.respond(1, R"({"sv-SE": {"urlHost": "http://h"}, "fi-FI": "not an object"})");
+    EXPECT_EQ(outcomes, (std::vector<bool>{false, true}));
+    EXPECT_EQ(defaults.objectForKey("sv-SE")->stringMember(keys::host), "http://h");
+    EXPECT_FALSE(defaults.objectForKey("fi-FI"));
+}
+
 TEST_F(ZelkAppDelegateTest, LookupOfACodeWithoutEntryGivesNothing) {
     LocaleSettingsStore store(defaults);
     EXPECT_FALSE(store.settingsForLocale("de-DE"));

@@ -201,6 +201,43 @@ TEST_F(ZelkViewControllerTest, NoStoredSettingsMeansNoConnectionModeWithLayoutTe
     EXPECT_THAT(webView.loads, IsEmpty());
 }
 
+// When the launch's settings request failed, "Try again" asks for the settings again, once at a time and
+// behind the overlay, and sets the screen up for the locale when they have come; a failed request leaves
+// the screen as it was, ready for the next try.
+TEST_F(ZelkViewControllerTest, TryAgainWithoutSettingsRequestsThemAndSetsTheScreenUp) {
+    std::vector<std::function<void()>> requests;
+    start();
+    screen->setSettingsRequester([&](std::function<void()> ended) { requests.push_back(std::move(ended)); });
+
+    screen->tryAgain();
+    screen->tryAgain();  // while one runs
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(overlay.shown);
+
+    requests.back()();  // failed: still nothing stored
+    EXPECT_FALSE(overlay.shown);
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
+    EXPECT_THAT(webView.loads, IsEmpty());
+
+    screen->tryAgain();
+    ASSERT_EQ(requests.size(), 2u);
+    storeLocale("sv-SE");
+    cookies.set("currentLocale", "sv-SE");
+    requests.back()();
+    EXPECT_FALSE(overlay.shown);
+    EXPECT_EQ(screen->currentLocale(), "sv-SE");
+    EXPECT_EQ(productsLabel.text(), "Products sv-SE");
+    EXPECT_THAT(webView.loads, ElementsAre("http://shop.example/sv-SE"));
+    webView.startLoad();
+    webView.finishLoad();
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+
+    // With settings, "Try again" loads the start page and asks for nothing.
+    screen->tryAgain();
+    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_EQ(webView.loads.size(), 2u);
+}
+
 TEST_F(ZelkViewControllerTest, LocaleSwitchRelabelsEverythingWithoutReloadAndLaterPressesUseIt) {
     startBrowsing();
     storeLocale("fi-FI");
