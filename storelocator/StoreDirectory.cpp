@@ -72,12 +72,13 @@ void appendAddress(Out& out, std::string_view text) {
     out.append(text.substr(from));
 }
 
-// Writes the holiday hours with every "~" as ", " and every "|" as a line break into room, which holds
-// holidayLength(text) bytes. No "|" comes out of a replaced "~", so both go in one pass.
+// The length of the holiday hours once every "~" has become ", ".
 std::size_t holidayLength(std::string_view text) {
     return text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '~'));
 }
 
+// Writes the holiday hours with every "~" as ", " and every "|" as a line break into room, which holds
+// holidayLength(text) bytes. No "|" comes out of a replaced "~", so both go in one pass.
 void writeHoliday(char* room, std::string_view text) {
     for (char c : text) {
         if (c == '~') {
