@@ -128,17 +128,13 @@ std::optional<std::string> JsonValue::asString() const {
 }
 
 JsonValue::Range<JsonValue::ElementIterator> JsonValue::elements() const {
-    const JsonView self = view();
-    const std::uint32_t end = self.isArray() ? document_->after(index_) - 1 : index_;
-    const std::uint32_t first = self.isArray() ? index_ + 1 : index_;
-    return {ElementIterator(document_, first), ElementIterator(document_, end)};
+    const auto range = view().elements();
+    return {ElementIterator(document_, range.first.index()), ElementIterator(document_, range.last.index())};
 }
 
 JsonValue::Range<JsonValue::MemberIterator> JsonValue::members() const {
-    const JsonView self = view();
-    const std::uint32_t end = self.isObject() ? document_->after(index_) - 1 : index_;
-    const std::uint32_t first = self.isObject() ? index_ + 1 : index_;
-    return {MemberIterator(document_, first), MemberIterator(document_, end)};
+    const auto range = view().members();
+    return {MemberIterator(document_, range.first.index()), MemberIterator(document_, range.last.index())};
 }
 
 std::optional<JsonValue> JsonValue::element(std::size_t index) const {

@@ -174,6 +174,7 @@ class JsonView::ElementIterator {
     }
     bool operator==(const ElementIterator& other) const { return index_ == other.index_; }
     bool operator!=(const ElementIterator& other) const { return index_ != other.index_; }
+    std::uint32_t index() const { return index_; }
 
   private:
     const JsonDocument* document_;
@@ -192,6 +193,7 @@ class JsonView::MemberIterator {
     }
     bool operator==(const MemberIterator& other) const { return index_ == other.index_; }
     bool operator!=(const MemberIterator& other) const { return index_ != other.index_; }
+    std::uint32_t index() const { return index_; }
 
   private:
     const JsonDocument* document_;
