@@ -169,8 +169,9 @@ class InstantHttpClient : public HttpClient {
   public:
     std::string defaultUserAgent() override { return {}; }
     void setDefaultUserAgent(const std::string&) override {}
-    HttpResult sendSynchronousGet(const std::string&) override { return {}; }
-    void sendAsynchronousGet(const std::string& url, CompletionHandler completion, FailureHandler) override {
+    HttpResult sendSynchronousGet(const std::string&, const HttpRequestOptions& = {}) override { return {}; }
+    void sendAsynchronousGet(const std::string& url, CompletionHandler completion, FailureHandler,
+                             const HttpRequestOptions& = {}) override {
         completion(HttpResponse{200, url, directory()});
     }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,9 +16,27 @@ struct HttpResponse {
     std::string body;
 };
 
-// Why a request failed, as a readable English text (it is logged with the system's "%@").
+// Why a request failed, as a readable English text (it is logged with the system's "%@"), and which kind of
+// failure it was, for callers that tell the user something different when retrying cannot help.
 struct HttpError {
+    enum class Kind {
+        failed,        // connection, time-out, redirects, a damaged body: trying again later may work
+        bodyTooLarge,  // the body is over the request's maxBodySize: trying again cannot help
+    };
     std::string description;
+    Kind kind = Kind::failed;
+};
+
+// Limits of one request. The defaults suit every request of the app but the few that say otherwise.
+struct HttpRequestOptions {
+    static constexpr std::size_t defaultMaxBodySize = 32 * 1024 * 1024;
+
+    // The most body bytes accepted, counted as they arrive and again once inflated; a body over it fails
+    // with HttpError::Kind::bodyTooLarge.
+    std::size_t maxBodySize = defaultMaxBodySize;
+    // The longest the whole request may take from its start, redirects included; absent for no limit (the
+    // inactivity time-out still ends a silent request).
+    std::optional<std::chrono::duration<double>> deadline;
 };
 
 // The outcome of a synchronous request: exactly one of the two is set.
@@ -27,7 +47,7 @@ struct HttpResult {
 
 // GET requests with the app's defaults: the default user agent, "Accept-Encoding: gzip", the shared
 // cookie storage, at most five redirects, 10 s without data ends a request, no cache, at most four
-// requests at once.
+// requests at once; the body cap and an overall deadline per request (HttpRequestOptions).
 class HttpClient {
   public:
     using CompletionHandler = std::function<void(const HttpResponse&)>;
@@ -40,12 +60,12 @@ class HttpClient {
     virtual void setDefaultUserAgent(const std::string& userAgent) = 0;
 
     // Blocks the calling (main) thread until the request has ended; runs no main-loop source meanwhile.
-    virtual HttpResult sendSynchronousGet(const std::string& url) = 0;
+    virtual HttpResult sendSynchronousGet(const std::string& url, const HttpRequestOptions& options = {}) = 0;
 
     // Exactly one of the handlers runs, once, on the main thread. Each handler keeps what it captured
     // alive until it has run.
     virtual void sendAsynchronousGet(const std::string& url, CompletionHandler completion,
-                                     FailureHandler failure) = 0;
+                                     FailureHandler failure, const HttpRequestOptions& options = {}) = 0;
 };
 
 }  // namespace zelk

@@ -56,6 +56,7 @@ bool ResponseBodyDecoder::append(const char* data, std::size_t size) {
     }
     if (encoding_ == Encoding::identity) {
         if (size > limit_ - body_.size()) {
+            overLimit_ = true;
             return fail("The response body is larger than " + limitText(limit_) + ".");
         }
         body_.append(data, size);
@@ -85,6 +86,7 @@ bool ResponseBodyDecoder::inflateInput(const char* data, std::size_t size) {
         const int status = inflate(&stream, Z_NO_FLUSH);
         const std::size_t produced = out.size() - stream.avail_out;
         if (produced > limit_ - body_.size()) {
+            overLimit_ = true;
             return fail("The response body is larger than " + limitText(limit_) + " once decompressed.");
         }
         body_.append(out.data(), produced);

@@ -24,6 +24,8 @@ class ResponseBodyDecoder {
 
     std::string takeBody() { return std::move(body_); }
     const std::string& error() const { return error_; }
+    // Whether the body failed for growing past the limit (rather than for being damaged).
+    bool overLimit() const { return overLimit_; }
 
   private:
     bool fail(std::string description);
@@ -34,6 +36,7 @@ class ResponseBodyDecoder {
     std::size_t limit_;
     std::unique_ptr<Inflater> inflater_;
     bool memberOpen_ = false;
+    bool overLimit_ = false;
     std::string body_;
     std::string error_;
 };

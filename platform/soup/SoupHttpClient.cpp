@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/Log.h"
+#include "platform/LoggableUrl.h"
 #include "platform/StandardUserAgent.h"
 #include "platform/glib/GObjectPtr.h"
 #include "platform/soup/ResponseBodyDecoder.h"
@@ -62,6 +64,15 @@ std::string secondsText(double seconds) {
     return buffer;
 }
 
+std::string sizeText(std::size_t bytes) {
+    return bytes % (1024 * 1024) == 0 ? std::to_string(bytes / (1024 * 1024)) + " MiB"
+                                      : std::to_string(bytes) + " bytes";
+}
+
+guint milliseconds(std::chrono::duration<double> duration) {
+    return static_cast<guint>(std::max(1.0, std::round(duration.count() * 1000.0)));
+}
+
 }  // namespace
 
 // One request through all its redirect hops.
@@ -70,6 +81,7 @@ struct SoupHttpClient::Transfer {
     SoupSession* session = nullptr;
     GMainContext* context = nullptr;  // where its callbacks and its timer run
     std::string url;                  // of the current hop
+    HttpRequestOptions options;
     int redirects = 0;
     GObjectPtr<GCancellable> cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
     GObjectPtr<SoupMessage> message;
@@ -78,20 +90,25 @@ struct SoupHttpClient::Transfer {
     guint status = 0;
     std::unique_ptr<ResponseBodyDecoder> decoder;
     std::optional<std::string> redirectTo;  // while the body of a redirect is read and dropped
-    std::size_t droppedBytes = 0;
+    std::size_t receivedBytes = 0;          // of the current hop's body, as they came off the wire
     GSource* inactivityTimer = nullptr;
+    GSource* deadlineTimer = nullptr;
     std::uint64_t timerEpoch = 0;
     bool ended = false;
     std::function<void(HttpResult)> finished;
 
-    ~Transfer() { stopTimer(); }
+    ~Transfer() { stopTimers(); }
 
-    void stopTimer() {
-        if (inactivityTimer) {
-            g_source_destroy(inactivityTimer);
-            g_source_unref(inactivityTimer);
-            inactivityTimer = nullptr;
+    static void stop(GSource*& timer) {
+        if (timer) {
+            g_source_destroy(timer);
+            g_source_unref(timer);
+            timer = nullptr;
         }
+    }
+    void stopTimers() {
+        stop(inactivityTimer);
+        stop(deadlineTimer);
     }
 };
 
@@ -140,7 +157,7 @@ SoupHttpClient::~SoupHttpClient() {
         for (const TransferPtr& transfer : *transfers) {
             transfer->client = nullptr;
             transfer->ended = true;
-            transfer->stopTimer();
+            transfer->stopTimers();
             g_cancellable_cancel(transfer->cancellable.get());
         }
     }
@@ -190,17 +207,19 @@ void SoupHttpClient::setDefaultUserAgent(const std::string& userAgent) {
     userAgent_ = userAgent;
 }
 
-SoupHttpClient::TransferPtr SoupHttpClient::newTransfer(const std::string& url, SoupSession* session,
-                                                        GMainContext* context) {
+SoupHttpClient::TransferPtr SoupHttpClient::newTransfer(const std::string& url,
+                                                        const HttpRequestOptions& options,
+                                                        SoupSession* session, GMainContext* context) {
     auto transfer = std::make_shared<Transfer>();
     transfer->client = this;
     transfer->session = session;
     transfer->context = context;
     transfer->url = url;
+    transfer->options = options;
     return transfer;
 }
 
-HttpResult SoupHttpClient::sendSynchronousGet(const std::string& url) {
+HttpResult SoupHttpClient::sendSynchronousGet(const std::string& url, const HttpRequestOptions& options) {
     HttpResult outcome;
     GUri* parsed = parseHttpUrl(url.c_str());
     if (!parsed) {
@@ -213,13 +232,14 @@ HttpResult SoupHttpClient::sendSynchronousGet(const std::string& url) {
     ++synchronousDepth_;
     requestBegan();
     g_main_context_push_thread_default(syncContext_);
-    TransferPtr transfer = newTransfer(url, syncSession_.get(), syncContext_);
+    TransferPtr transfer = newTransfer(url, options, syncSession_.get(), syncContext_);
     bool done = false;
     transfer->finished = [&](HttpResult result) {
         outcome = std::move(result);
         done = true;
     };
     synchronous_.insert(transfer);
+    armDeadline(transfer);
     startHop(transfer);
     while (!done) {
         g_main_context_iteration(syncContext_, TRUE);
@@ -233,7 +253,7 @@ HttpResult SoupHttpClient::sendSynchronousGet(const std::string& url) {
 }
 
 void SoupHttpClient::sendAsynchronousGet(const std::string& url, CompletionHandler completion,
-                                         FailureHandler failure) {
+                                         FailureHandler failure, const HttpRequestOptions& options) {
     GUri* parsed = parseHttpUrl(url.c_str());
     if (!parsed) {
         requestBegan();
@@ -245,7 +265,7 @@ void SoupHttpClient::sendAsynchronousGet(const std::string& url, CompletionHandl
     g_uri_unref(parsed);
 
     requestBegan();
-    TransferPtr transfer = newTransfer(url, session_.get(), g_main_context_default());
+    TransferPtr transfer = newTransfer(url, options, session_.get(), g_main_context_default());
     transfer->finished = [this, raw = transfer.get(), completion = std::move(completion),
                           failure = std::move(failure)](HttpResult result) mutable {
         for (auto found = running_.begin(); found != running_.end(); ++found) {
@@ -290,6 +310,7 @@ void SoupHttpClient::startWaitingRequests() {
         TransferPtr transfer = std::move(waiting_.front());
         waiting_.pop_front();
         running_.insert(transfer);
+        armDeadline(transfer);
         startHop(transfer);
     }
 }
@@ -396,7 +417,7 @@ void SoupHttpClient::headersArrived(const TransferPtr& transfer, GInputStream* b
         }
         ++transfer->redirects;
         transfer->redirectTo = std::move(nextUrl);
-        transfer->droppedBytes = 0;
+        transfer->receivedBytes = 0;
         readBody(transfer);
         return;
     }
@@ -415,13 +436,14 @@ void SoupHttpClient::headersArrived(const TransferPtr& transfer, GInputStream* b
             return;
         }
     }
-    if (encoding == ResponseBodyDecoder::Encoding::identity &&
-        soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
-        soup_message_headers_get_content_length(headers) > static_cast<goffset>(maxBodySize)) {
-        failTransfer(transfer, "The response body is larger than 32 MiB.");
+    const std::size_t limit = transfer->options.maxBodySize;
+    if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+        static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) > limit) {
+        failBodyTooLarge(transfer, "The response body is larger than " + sizeText(limit) + ".");
         return;
     }
-    transfer->decoder = std::make_unique<ResponseBodyDecoder>(encoding, maxBodySize);
+    transfer->decoder = std::make_unique<ResponseBodyDecoder>(encoding, limit);
+    transfer->receivedBytes = 0;
     readBody(transfer);
 }
 
@@ -480,20 +502,31 @@ void SoupHttpClient::bodyChunkArrived(const TransferPtr& transfer, GBytes* chunk
         return;
     }
     armInactivityTimer(transfer);
-    if (transfer->redirectTo) {
-        transfer->droppedBytes += size;
-        if (transfer->droppedBytes > maxBodySize) {
-            failTransfer(transfer, "The response body is larger than 32 MiB.");
-            return;
+    const std::size_t limit = transfer->options.maxBodySize;
+    if (size > limit - transfer->receivedBytes) {
+        failBodyTooLarge(transfer, "The response body is larger than " + sizeText(limit) + ".");
+        return;
+    }
+    transfer->receivedBytes += size;
+    if (!transfer->redirectTo && !transfer->decoder->append(data, size)) {
+        if (transfer->decoder->overLimit()) {
+            failBodyTooLarge(transfer, transfer->decoder->error());
+        } else {
+            failTransfer(transfer, transfer->decoder->error());
         }
-    } else if (!transfer->decoder->append(data, size)) {
-        failTransfer(transfer, transfer->decoder->error());
         return;
     }
     readBody(transfer);
 }
 
-void SoupHttpClient::failTransfer(const TransferPtr& transfer, const std::string& description) {
+void SoupHttpClient::failBodyTooLarge(const TransferPtr& transfer, const std::string& description) {
+    zelkLog("response body over its limit of %zu bytes: %s", transfer->options.maxBodySize,
+            loggableUrl(transfer->url).c_str());
+    failTransfer(transfer, description, HttpError::Kind::bodyTooLarge);
+}
+
+void SoupHttpClient::failTransfer(const TransferPtr& transfer, const std::string& description,
+                                  HttpError::Kind kind) {
     if (transfer->ended) {
         return;
     }
@@ -502,7 +535,7 @@ void SoupHttpClient::failTransfer(const TransferPtr& transfer, const std::string
         discardStream(G_INPUT_STREAM(g_object_ref(transfer->body.get())), transfer->cancellable.get());
         transfer->body.reset();
     }
-    finishTransfer(transfer, HttpResult{std::nullopt, HttpError{description}});
+    finishTransfer(transfer, HttpResult{std::nullopt, HttpError{description, kind}});
 }
 
 void SoupHttpClient::finishTransfer(const TransferPtr& transfer, HttpResult result) {
@@ -510,7 +543,7 @@ void SoupHttpClient::finishTransfer(const TransferPtr& transfer, HttpResult resu
         return;
     }
     transfer->ended = true;
-    transfer->stopTimer();
+    transfer->stopTimers();
     transfer->decoder.reset();
     if (!transfer->readPending) {
         transfer->body.reset();
@@ -523,11 +556,31 @@ void SoupHttpClient::finishTransfer(const TransferPtr& transfer, HttpResult resu
     }
 }
 
+void SoupHttpClient::armDeadline(const TransferPtr& transfer) {
+    if (!transfer->options.deadline) {
+        return;
+    }
+    transfer->deadlineTimer = g_timeout_source_new(milliseconds(*transfer->options.deadline));
+    g_source_set_callback(
+        transfer->deadlineTimer,
+        [](gpointer data) -> gboolean {
+            TransferPtr transfer = static_cast<std::weak_ptr<Transfer>*>(data)->lock();
+            if (transfer && !transfer->ended && transfer->client) {
+                transfer->client->failTransfer(
+                    transfer, "The request took longer than its limit of " +
+                                  secondsText(transfer->options.deadline->count()) + " seconds (" +
+                                  loggableUrl(transfer->url) + ").");
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new std::weak_ptr<Transfer>(transfer),
+        [](gpointer data) { delete static_cast<std::weak_ptr<Transfer>*>(data); });
+    g_source_attach(transfer->deadlineTimer, transfer->context);
+}
+
 void SoupHttpClient::armInactivityTimer(const TransferPtr& transfer) {
-    transfer->stopTimer();
-    const auto milliseconds =
-        static_cast<guint>(std::max(1.0, std::round(inactivityTimeout_.count() * 1000.0)));
-    transfer->inactivityTimer = g_timeout_source_new(milliseconds);
+    Transfer::stop(transfer->inactivityTimer);
+    transfer->inactivityTimer = g_timeout_source_new(milliseconds(inactivityTimeout_));
     transfer->timerEpoch = synchronousEpoch_;
     // The timer holds the transfer weakly: a transfer that ended destroys its timer.
     g_source_set_callback(transfer->inactivityTimer, &SoupHttpClient::inactivityTimerFired,

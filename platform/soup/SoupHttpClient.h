@@ -29,11 +29,12 @@ namespace zelk {
 // "Accept-Encoding: gzip" (the client inflates the body itself, so a damaged or truncated gzip body fails
 // the request); one "Cookie" header from the shared storage for that hop's URL; every Set-Cookie goes back
 // into the storage. Redirects (301, 302, 303, 307) are followed by the client, at most five in a row, each
-// as a GET. A request fails when nothing arrives for the inactivity time-out; there is no overall limit.
-// Bodies are capped at 32 MiB after decompression. No cache; the status is not examined. At most four
-// asynchronous requests run at once, the others wait in order. The synchronous request is not counted
-// against the four: it blocks the main loop, which the running ones need to end, so waiting for one of
-// their slots could never end.
+// as a GET. A request fails when nothing arrives for the inactivity time-out (every byte re-arms it,
+// headers included), and when it outlasts its own deadline, if it has one. Bodies are capped per request,
+// counted as received and once inflated; a body over its cap is logged. No cache; the status is not examined.
+// At most four asynchronous requests run at once, the others wait in order. The synchronous request is not
+// counted against the four: it blocks the main loop, which the running ones need to end, so waiting for one
+// of their slots could never end.
 //
 // Destroying the client drops the handlers of unfinished requests without running them.
 class SoupHttpClient : public HttpClient, public NetworkActivity {
@@ -42,7 +43,6 @@ class SoupHttpClient : public HttpClient, public NetworkActivity {
 
     static constexpr int maxConcurrentRequests = 4;
     static constexpr int maxRedirects = 5;
-    static constexpr std::size_t maxBodySize = 32 * 1024 * 1024;
     static constexpr Seconds activityLinger{0.5};
 
     // systemInfo builds the standard user agent on first use; cookies is the shared storage, which must
@@ -54,9 +54,9 @@ class SoupHttpClient : public HttpClient, public NetworkActivity {
 
     std::string defaultUserAgent() override;
     void setDefaultUserAgent(const std::string& userAgent) override;
-    HttpResult sendSynchronousGet(const std::string& url) override;
-    void sendAsynchronousGet(const std::string& url, CompletionHandler completion,
-                             FailureHandler failure) override;
+    HttpResult sendSynchronousGet(const std::string& url, const HttpRequestOptions& options = {}) override;
+    void sendAsynchronousGet(const std::string& url, CompletionHandler completion, FailureHandler failure,
+                             const HttpRequestOptions& options = {}) override;
 
     bool networkActivityIndicatorVisible() const override { return activityVisible_; }
     ObserverId addNetworkActivityObserver(Observer observer) override;
@@ -74,7 +74,8 @@ class SoupHttpClient : public HttpClient, public NetworkActivity {
     using TransferPtr = std::shared_ptr<Transfer>;
 
     static SoupSession* newSession();
-    TransferPtr newTransfer(const std::string& url, SoupSession* session, GMainContext* context);
+    TransferPtr newTransfer(const std::string& url, const HttpRequestOptions& options, SoupSession* session,
+                            GMainContext* context);
     void startWaitingRequests();
     void scheduleStartWaitingRequests();
     void deliver(HttpResult result, CompletionHandler completion, FailureHandler failure);
@@ -89,7 +90,10 @@ class SoupHttpClient : public HttpClient, public NetworkActivity {
     void readBody(const TransferPtr& transfer);
     void bodyChunkArrived(const TransferPtr& transfer, GBytes* chunk);
     void finishTransfer(const TransferPtr& transfer, HttpResult result);
-    void failTransfer(const TransferPtr& transfer, const std::string& description);
+    void failTransfer(const TransferPtr& transfer, const std::string& description,
+                      HttpError::Kind kind = HttpError::Kind::failed);
+    void failBodyTooLarge(const TransferPtr& transfer, const std::string& description);
+    void armDeadline(const TransferPtr& transfer);
     void armInactivityTimer(const TransferPtr& transfer);
     static gboolean inactivityTimerFired(gpointer data);
     std::string describe(const GError* error, const Transfer& transfer) const;

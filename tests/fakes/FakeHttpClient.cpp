@@ -4,8 +4,8 @@
 
 namespace zelk::testing {
 
-HttpResult FakeHttpClient::sendSynchronousGet(const std::string& url) {
-    requests.push_back(Request{url, userAgent, true, {}, {}, true});
+HttpResult FakeHttpClient::sendSynchronousGet(const std::string& url, const HttpRequestOptions& options) {
+    requests.push_back(Request{url, userAgent, options, true, {}, {}, true});
     if (auto found = scripted.find(url); found != scripted.end()) {
         HttpResult result = found->second;
         if (result.response && result.response->url.empty()) {
@@ -17,8 +17,9 @@ HttpResult FakeHttpClient::sendSynchronousGet(const std::string& url) {
 }
 
 void FakeHttpClient::sendAsynchronousGet(const std::string& url, CompletionHandler completion,
-                                         FailureHandler failure) {
-    requests.push_back(Request{url, userAgent, false, std::move(completion), std::move(failure), false});
+                                         FailureHandler failure, const HttpRequestOptions& options) {
+    requests.push_back(
+        Request{url, userAgent, options, false, std::move(completion), std::move(failure), false});
 }
 
 FakeHttpClient::Request& FakeHttpClient::pending(std::size_t index) {
@@ -56,14 +57,14 @@ void FakeHttpClient::respond(std::size_t index, const std::string& body, int sta
     }
 }
 
-void FakeHttpClient::fail(std::size_t index, const std::string& description) {
+void FakeHttpClient::fail(std::size_t index, const std::string& description, HttpError::Kind kind) {
     Request& request = pending(index);
     ASSERT_FALSE(request.finished) << "request " << index << " already ended";
     request.finished = true;
     auto failure = std::move(request.failure);
     request.completion = nullptr;
     if (failure) {
-        failure(HttpError{description});
+        failure(HttpError{description, kind});
     }
 }
 

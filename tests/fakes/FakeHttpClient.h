@@ -15,6 +15,7 @@ class FakeHttpClient : public HttpClient {
     struct Request {
         std::string url;
         std::string userAgent;
+        HttpRequestOptions options;
         bool synchronous = false;
         CompletionHandler completion;
         FailureHandler failure;
@@ -24,22 +25,23 @@ class FakeHttpClient : public HttpClient {
     std::string defaultUserAgent() override { return userAgent; }
     void setDefaultUserAgent(const std::string& value) override { userAgent = value; }
 
-    HttpResult sendSynchronousGet(const std::string& url) override;
-    void sendAsynchronousGet(const std::string& url, CompletionHandler completion,
-                             FailureHandler failure) override;
+    HttpResult sendSynchronousGet(const std::string& url, const HttpRequestOptions& options = {}) override;
+    void sendAsynchronousGet(const std::string& url, CompletionHandler completion, FailureHandler failure,
+                             const HttpRequestOptions& options = {}) override;
 
     // Scripts the answer of synchronous requests for url.
     void answer(const std::string& url, HttpResult result) { scripted[url] = std::move(result); }
     static HttpResult body(std::string text, int status = 200) {
         return {HttpResponse{status, "", std::move(text)}, {}};
     }
-    static HttpResult failure(std::string description) {
-        return {std::nullopt, HttpError{std::move(description)}};
+    static HttpResult failure(std::string description, HttpError::Kind kind = HttpError::Kind::failed) {
+        return {std::nullopt, HttpError{std::move(description), kind}};
     }
 
     // Completes or fails the asynchronous request number index (in the order they were sent).
     void respond(std::size_t index, const std::string& body, int status = 200);
-    void fail(std::size_t index, const std::string& description);
+    void fail(std::size_t index, const std::string& description,
+              HttpError::Kind kind = HttpError::Kind::failed);
     std::size_t asynchronousCount() const;
     const Request& asynchronous(std::size_t index) const;
 

@@ -14,6 +14,7 @@
 #include "platform/StandardUserAgent.h"
 #include "platform/soup/FileCookieStorage.h"
 #include "platform/soup/SoupHttpClient.h"
+#include "tests/fakes/CapturingLogSink.h"
 #include "tests/integration/HttpTestSupport.h"
 #include "tests/integration/LoopbackServer.h"
 
@@ -86,7 +87,7 @@ TEST_F(HttpClientTest, GzipBodiesAreInflatedAndDamagedTruncatedOrOversizedBodies
     const std::string packed = testing::gzipped(text);
     std::string badChecksum = packed;
     badChecksum[badChecksum.size() - 6] ^= 0x55;
-    constexpr std::size_t cap = SoupHttpClient::maxBodySize;
+    constexpr std::size_t cap = HttpRequestOptions::defaultMaxBodySize;
     const std::string packedCap = testing::gzipped(std::string(cap, 'z'));
 
     struct Case {
@@ -131,8 +132,132 @@ TEST_F(HttpClientTest, GzipBodiesAreInflatedAndDamagedTruncatedOrOversizedBodies
             EXPECT_FALSE(result.response);
             ASSERT_TRUE(result.error);
             EXPECT_THAT(result.error->description, HasSubstr(testCase.errorText));
+            EXPECT_EQ(result.error->kind == HttpError::Kind::bodyTooLarge, testCase.errorText == "32 MiB");
         }
     }
+}
+
+TEST_F(HttpClientTest, TheBodyCapIsSetPerRequestCountsRawAndInflatedBytesAndFailsAsTooLarge) {
+    constexpr std::size_t small = 1000;
+    constexpr std::size_t large = 64 * 1024 * 1024;
+    const std::string overDefault(HttpRequestOptions::defaultMaxBodySize + 1, 'z');
+    std::string incompressible;
+    std::uint32_t state = 1;
+    for (std::size_t index = 0; index < 990; ++index) {
+        state = state * 1103515245u + 12345u;
+        incompressible.push_back(static_cast<char>(state >> 24));
+    }
+    ASSERT_GT(testing::gzipped(incompressible).size(), small);
+
+    struct Case {
+        std::string name;
+        std::size_t cap;
+        std::string body;  // as sent
+        bool gzip;
+        bool chunked;
+        bool fits;
+    };
+    const std::vector<Case> cases = {
+        {"exactly at a small cap", small, std::string(small, 'a'), false, false, true},
+        {"over a small cap, announced by its length", small, std::string(small + 1, 'a'), false, false,
+         false},
+        {"over a small cap, chunked", small, std::string(small + 1, 'a'), false, true, false},
+        {"inflated over a small cap", small, testing::gzipped(std::string(small + 1, 'a')), true, true,
+         false},
+        {"raw bytes over a small cap", small, testing::gzipped(incompressible), true, true, false},
+        {"over the default, under a large cap", large, overDefault, false, false, true},
+        {"inflated over the default, under a large cap", large, testing::gzipped(overDefault), true, false,
+         true},
+    };
+    LoopbackServer server([&](LoopbackServer::Exchange& exchange) {
+        const std::string& target = exchange.request.target;
+        const Case& testCase = cases.at(std::stoul(target.substr(1, target.find('?') - 1)));
+        const std::string encoding = testCase.gzip ? "Content-Encoding: gzip\r\n" : "";
+        if (!testCase.chunked) {
+            exchange.write("HTTP/1.1 200 OK\r\n" + encoding + "Content-Length: " +
+                           std::to_string(testCase.body.size()) + "\r\n\r\n" + testCase.body);
+            return;
+        }
+        exchange.write("HTTP/1.1 200 OK\r\n" + encoding + "Transfer-Encoding: chunked\r\n\r\n");
+        for (std::size_t at = 0; at < testCase.body.size(); at += 100) {
+            const std::string piece = testCase.body.substr(at, 100);
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            if (!exchange.write(size + piece + "\r\n")) {
+                return;
+            }
+        }
+        exchange.write("0\r\n\r\n");
+    });
+    auto client = makeClient();
+    testing::CapturingLogSink log;
+    std::size_t tooLarge = 0;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const Case& testCase = cases[index];
+        SCOPED_TRACE(testCase.name);
+        const std::string url = server.url("/" + std::to_string(index) + "?session=secret");
+        HttpRequestOptions options;
+        options.maxBodySize = testCase.cap;
+        const HttpResult synchronous = client->sendSynchronousGet(url, options);
+        AsyncOutcome asynchronous;
+        client->sendAsynchronousGet(
+            url, [&](const HttpResponse& response) { asynchronous.response = response; },
+            [&](const HttpError& error) { asynchronous.error = error; }, options);
+        ASSERT_TRUE(runMainLoopUntil([&] { return asynchronous.response || asynchronous.error; }));
+        for (const auto& [response, error] : {std::pair(synchronous.response, synchronous.error),
+                                              std::pair(asynchronous.response, asynchronous.error)}) {
+            if (testCase.fits) {
+                ASSERT_TRUE(response) << error->description;
+                EXPECT_EQ(response->body.size(), testCase.gzip ? overDefault.size() : testCase.body.size());
+            } else {
+                ASSERT_TRUE(error);
+                EXPECT_EQ(error->kind, HttpError::Kind::bodyTooLarge) << error->description;
+                EXPECT_THAT(error->description, HasSubstr("larger than 1000 bytes"));
+                ++tooLarge;
+            }
+        }
+    }
+    // One line of its own for each body over its cap, without the query.
+    std::size_t logged = 0;
+    for (const std::string& line : log.lines) {
+        if (line.find("response body over its limit of 1000 bytes: http://127.0.0.1:") == 0) {
+            ++logged;
+        }
+        EXPECT_THAT(line, ::testing::Not(HasSubstr("secret")));
+    }
+    EXPECT_EQ(logged, tooLarge);
+}
+
+TEST_F(HttpClientTest, ADeadlineEndsARequestThatKeepsTrickling) {
+    LoopbackServer server([](LoopbackServer::Exchange& exchange) {
+        exchange.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        for (int chunk = 0; chunk < 40; ++chunk) {
+            if (!exchange.pause(50ms) || !exchange.write("1\r\nx\r\n")) {
+                return;
+            }
+        }
+        exchange.write("0\r\n\r\n");
+    });
+    auto client = makeClient();
+    HttpRequestOptions options;
+    options.deadline = 300ms;
+
+    auto start = Clock::now();
+    const HttpResult synchronous = client->sendSynchronousGet(server.url("/sync"), options);
+    EXPECT_LT(secondsSince(start), 1.0);
+    EXPECT_GE(secondsSince(start), 0.28);
+    ASSERT_TRUE(synchronous.error);
+    EXPECT_THAT(synchronous.error->description, HasSubstr("longer than its limit of 0.3 seconds"));
+
+    start = Clock::now();
+    AsyncOutcome asynchronous;
+    client->sendAsynchronousGet(
+        server.url("/async"), [&](const HttpResponse& response) { asynchronous.response = response; },
+        [&](const HttpError& error) { asynchronous.error = error; }, options);
+    ASSERT_TRUE(runMainLoopUntil([&] { return asynchronous.response || asynchronous.error; }));
+    EXPECT_LT(secondsSince(start), 1.0);
+    ASSERT_TRUE(asynchronous.error);
+    EXPECT_THAT(asynchronous.error->description, HasSubstr("longer than its limit"));
 }
 
 TEST_F(HttpClientTest, FollowsUpToFiveRedirectsOfTheFourKindsAndFailsOnTheSixth) {
