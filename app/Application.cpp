@@ -12,7 +12,8 @@ struct Application::Services {
     SystemInfo systemInfo = LinuxSystemInfo::current();
     FileUserDefaults userDefaults{FileUserDefaults::defaultPath(), jsonReader};
     FileCookieStorage cookieStorage;
-    SoupHttpClient httpClient{systemInfo, cookieStorage};
+    SoupHttpClient httpClient{systemInfo, cookieStorage, runLoop};
+    NetworkActivity& networkActivity = httpClient.networkActivity();
     ZelkAppDelegate delegate{httpClient, userDefaults, jsonReader, settingsUrl()};
 };
 
@@ -84,7 +85,7 @@ void Application::onActivate(GApplication*, gpointer data) {
     self->window_ = std::make_unique<BrowserWindow>(
         self->application_.get(),
         BrowserWindow::Services{services.runLoop, services.cookieStorage, services.userDefaults,
-                                services.httpClient, services.httpClient, services.jsonReader,
+                                services.httpClient, services.networkActivity, services.jsonReader,
                                 services.systemInfo.locale, services.systemInfo.device.systemVersion,
                                 userAgent, webProcessExtensionsDirectory()});
     ZelkAppDelegate& delegate = services.delegate;

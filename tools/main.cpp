@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ZelkAppDelegate.h"
+#include "platform/glib/GLibRunLoop.h"
 #include "platform/glib/LinuxSystemInfo.h"
 #include "platform/simdjson/SimdJsonReader.h"
 #include "platform/soup/FileCookieStorage.h"
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         zelk::FileCookieStorage cookies(cookieFile);
-        zelk::SoupHttpClient http(system, cookies);
+        zelk::GLibRunLoop runLoop;
+        zelk::SoupHttpClient http(system, cookies, runLoop);
         http.setDefaultUserAgent(zelk::ZelkAppDelegate::appUserAgent(http.defaultUserAgent()));
         zelk::ZelkCheck check(reader, &http, system.device.systemVersion);
         status = check.run(arguments, std::cout, std::cerr);

@@ -141,8 +141,14 @@ void discardStream(GInputStream* stream, GCancellable* cancelled) {
 
 }  // namespace
 
-SoupHttpClient::SoupHttpClient(SystemInfo systemInfo, CookieStorage& cookies, Seconds inactivityTimeout)
-    : systemInfo_(std::move(systemInfo)), cookies_(cookies), inactivityTimeout_(inactivityTimeout) {
+SoupHttpClient::SoupHttpClient(SystemInfo systemInfo, CookieStorage& cookies, RunLoop& runLoop,
+                               Seconds inactivityTimeout)
+    : systemInfo_(std::move(systemInfo)),
+      cookies_(cookies),
+      runLoop_(runLoop),
+      inactivityTimeout_(inactivityTimeout),
+      activity_(runLoop),
+      queue_(runLoop, maxConcurrentRequests) {
     session_ = GObjectPtr<SoupSession>::adopt(newSession());
     // The synchronous session belongs to a context of its own, so its work never dispatches a main-loop
     // source.
@@ -160,15 +166,6 @@ SoupHttpClient::~SoupHttpClient() {
             transfer->stopTimers();
             g_cancellable_cancel(transfer->cancellable.get());
         }
-    }
-    for (const TransferPtr& transfer : waiting_) {
-        transfer->client = nullptr;
-    }
-    if (startSource_) {
-        g_source_remove(startSource_);
-    }
-    if (activityOffSource_) {
-        g_source_remove(activityOffSource_);
     }
     session_.reset();
     syncSession_.reset();
@@ -229,8 +226,7 @@ HttpResult SoupHttpClient::sendSynchronousGet(const std::string& url, const Http
     g_uri_unref(parsed);
 
     ++synchronousEpoch_;
-    ++synchronousDepth_;
-    requestBegan();
+    activity_.requestBegan();
     g_main_context_push_thread_default(syncContext_);
     TransferPtr transfer = newTransfer(url, options, syncSession_.get(), syncContext_);
     bool done = false;
@@ -246,17 +242,16 @@ HttpResult SoupHttpClient::sendSynchronousGet(const std::string& url, const Http
     }
     synchronous_.erase(transfer);
     g_main_context_pop_thread_default(syncContext_);
-    --synchronousDepth_;
     ++synchronousEpoch_;
-    requestEnded();
+    activity_.requestEnded();
     return outcome;
 }
 
 void SoupHttpClient::sendAsynchronousGet(const std::string& url, CompletionHandler completion,
                                          FailureHandler failure, const HttpRequestOptions& options) {
+    activity_.requestBegan();
     GUri* parsed = parseHttpUrl(url.c_str());
     if (!parsed) {
-        requestBegan();
         deliver(
             HttpResult{std::nullopt, HttpError{"The address " + url + " is not a valid http or https URL."}},
             std::move(completion), std::move(failure));
@@ -264,88 +259,40 @@ void SoupHttpClient::sendAsynchronousGet(const std::string& url, CompletionHandl
     }
     g_uri_unref(parsed);
 
-    requestBegan();
     TransferPtr transfer = newTransfer(url, options, session_.get(), g_main_context_default());
-    transfer->finished = [this, raw = transfer.get(), completion = std::move(completion),
-                          failure = std::move(failure)](HttpResult result) mutable {
-        for (auto found = running_.begin(); found != running_.end(); ++found) {
-            if (found->get() == raw) {
-                running_.erase(found);
-                deliver(std::move(result), std::move(completion), std::move(failure));
-                break;
+    queue_.add([this, transfer, completion = std::move(completion),
+                failure = std::move(failure)](RequestQueue::Ticket ticket) mutable {
+        transfer->finished = [this, ticket, raw = transfer.get(), completion = std::move(completion),
+                              failure = std::move(failure)](HttpResult result) mutable {
+            for (auto found = running_.begin(); found != running_.end(); ++found) {
+                if (found->get() == raw) {
+                    running_.erase(found);
+                    deliver(std::move(result), std::move(completion), std::move(failure));
+                    queue_.finished(ticket);
+                    break;
+                }
             }
-        }
-    };
-    waiting_.push_back(std::move(transfer));
-    scheduleStartWaitingRequests();
-}
-
-void SoupHttpClient::scheduleStartWaitingRequests() {
-    // Requests start from the main loop: never inside the caller, and never while a synchronous request holds
-    // the main thread on its own context.
-    if (startSource_) {
-        return;
-    }
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(
-        source,
-        [](gpointer data) -> gboolean {
-            auto* client = static_cast<SoupHttpClient*>(data);
-            client->startSource_ = 0;
-            client->startWaitingRequests();
-            return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
-    startSource_ = g_source_attach(source, g_main_context_default());
-    g_source_unref(source);
-}
-
-void SoupHttpClient::startWaitingRequests() {
-    if (synchronousDepth_ > 0) {
-        scheduleStartWaitingRequests();
-        return;
-    }
-    while (!waiting_.empty() && running_.size() < static_cast<std::size_t>(maxConcurrentRequests)) {
-        TransferPtr transfer = std::move(waiting_.front());
-        waiting_.pop_front();
+        };
         running_.insert(transfer);
         armDeadline(transfer);
         startHop(transfer);
-    }
+    });
 }
 
 void SoupHttpClient::deliver(HttpResult result, CompletionHandler completion, FailureHandler failure) {
     // Delivered from the main loop, after the client's own state is settled; both handlers are released
-    // once the one that runs has returned.
-    struct Delivery {
-        HttpResult result;
-        CompletionHandler completion;
-        FailureHandler failure;
-    };
-    auto* delivery = new Delivery{std::move(result), std::move(completion), std::move(failure)};
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(
-        source,
-        [](gpointer data) -> gboolean {
-            auto* delivery = static_cast<Delivery*>(data);
-            if (delivery->result.response) {
-                if (delivery->completion) {
-                    delivery->completion(*delivery->result.response);
+    // once the one that runs has returned. A delivery already posted runs even if the client is gone.
+    runLoop_.post(
+        [result = std::move(result), completion = std::move(completion), failure = std::move(failure)] {
+            if (result.response) {
+                if (completion) {
+                    completion(*result.response);
                 }
-            } else if (delivery->failure) {
-                delivery->failure(delivery->result.error.value_or(HttpError{"The request failed."}));
+            } else if (failure) {
+                failure(result.error.value_or(HttpError{"The request failed."}));
             }
-            return G_SOURCE_REMOVE;
-        },
-        delivery, [](gpointer data) { delete static_cast<Delivery*>(data); });
-    g_source_attach(source, g_main_context_default());
-    g_source_unref(source);
-    requestEnded();
-    if (!waiting_.empty()) {
-        startWaitingRequests();
-    }
+        });
+    activity_.requestEnded();
 }
 
 void SoupHttpClient::startHop(const TransferPtr& transfer) {
@@ -638,59 +585,6 @@ std::string SoupHttpClient::describe(const GError* error, const Transfer& transf
         return "The response of the server " + server + " could not be read" + where + ".";
     }
     return "The request failed: " + std::string(error->message) + where + ".";
-}
-
-void SoupHttpClient::requestBegan() {
-    ++busyRequests_;
-    if (activityOffSource_) {
-        g_source_remove(activityOffSource_);
-        activityOffSource_ = 0;
-    }
-    setActivityVisible(true);
-}
-
-void SoupHttpClient::requestEnded() {
-    if (--busyRequests_ > 0) {
-        return;
-    }
-    if (activityOffSource_) {
-        g_source_remove(activityOffSource_);
-    }
-    GSource* source = g_timeout_source_new(static_cast<guint>(std::round(activityLinger.count() * 1000.0)));
-    g_source_set_callback(
-        source,
-        [](gpointer data) -> gboolean {
-            auto* client = static_cast<SoupHttpClient*>(data);
-            client->activityOffSource_ = 0;
-            client->setActivityVisible(false);
-            return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
-    activityOffSource_ = g_source_attach(source, g_main_context_default());
-    g_source_unref(source);
-}
-
-void SoupHttpClient::setActivityVisible(bool visible) {
-    if (activityVisible_ == visible) {
-        return;
-    }
-    activityVisible_ = visible;
-    const auto observers = activityObservers_;
-    for (const auto& [id, observer] : observers) {
-        if (activityObservers_.count(id)) {
-            observer(visible);
-        }
-    }
-}
-
-NetworkActivity::ObserverId SoupHttpClient::addNetworkActivityObserver(Observer observer) {
-    const ObserverId id = nextObserverId_++;
-    activityObservers_.emplace(id, std::move(observer));
-    return id;
-}
-
-void SoupHttpClient::removeNetworkActivityObserver(ObserverId id) {
-    activityObservers_.erase(id);
 }
 
 }  // namespace zelk

@@ -5,8 +5,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,7 +12,9 @@
 
 #include "platform/CookieStorage.h"
 #include "platform/HttpClient.h"
-#include "platform/NetworkActivity.h"
+#include "platform/NetworkActivityTracker.h"
+#include "platform/RequestQueue.h"
+#include "platform/RunLoop.h"
 #include "platform/SystemInfo.h"
 #include "platform/glib/GObjectPtr.h"
 
@@ -36,18 +36,19 @@ namespace zelk {
 // counted against the four: it blocks the main loop, which the running ones need to end, so waiting for one
 // of their slots could never end.
 //
-// Destroying the client drops the handlers of unfinished requests without running them.
-class SoupHttpClient : public HttpClient, public NetworkActivity {
+// The queue and the activity state are RequestQueue and NetworkActivityTracker; this class does the
+// transfers. Destroying the client drops the handlers of unfinished requests without running them.
+class SoupHttpClient : public HttpClient {
   public:
     using Seconds = std::chrono::duration<double>;
 
     static constexpr int maxConcurrentRequests = 4;
     static constexpr int maxRedirects = 5;
-    static constexpr Seconds activityLinger{0.5};
 
-    // systemInfo builds the standard user agent on first use; cookies is the shared storage, which must
-    // outlive the client.
-    SoupHttpClient(SystemInfo systemInfo, CookieStorage& cookies, Seconds inactivityTimeout = Seconds(10));
+    // systemInfo builds the standard user agent on first use; cookies is the shared storage and runLoop the
+    // main thread's, which must both outlive the client.
+    SoupHttpClient(SystemInfo systemInfo, CookieStorage& cookies, RunLoop& runLoop,
+                   Seconds inactivityTimeout = Seconds(10));
     ~SoupHttpClient() override;
     SoupHttpClient(const SoupHttpClient&) = delete;
     SoupHttpClient& operator=(const SoupHttpClient&) = delete;
@@ -58,16 +59,15 @@ class SoupHttpClient : public HttpClient, public NetworkActivity {
     void sendAsynchronousGet(const std::string& url, CompletionHandler completion, FailureHandler failure,
                              const HttpRequestOptions& options = {}) override;
 
-    bool networkActivityIndicatorVisible() const override { return activityVisible_; }
-    ObserverId addNetworkActivityObserver(Observer observer) override;
-    void removeNetworkActivityObserver(ObserverId id) override;
+    // On while any request runs, the synchronous one included.
+    NetworkActivity& networkActivity() { return activity_; }
 
     // Trusts the certificate authorities of this PEM file instead of the system's (a private authority, or
     // a test's). False, and nothing changed, when the file cannot be read.
     bool trustCertificateAuthorities(const std::string& pemFile);
 
-    std::size_t runningRequestCount() const { return running_.size(); }
-    std::size_t waitingRequestCount() const { return waiting_.size(); }
+    std::size_t runningRequestCount() const { return queue_.runningCount(); }
+    std::size_t waitingRequestCount() const { return queue_.waitingCount(); }
 
   private:
     struct Transfer;
@@ -76,13 +76,7 @@ class SoupHttpClient : public HttpClient, public NetworkActivity {
     static SoupSession* newSession();
     TransferPtr newTransfer(const std::string& url, const HttpRequestOptions& options, SoupSession* session,
                             GMainContext* context);
-    void startWaitingRequests();
-    void scheduleStartWaitingRequests();
     void deliver(HttpResult result, CompletionHandler completion, FailureHandler failure);
-
-    void requestBegan();
-    void requestEnded();
-    void setActivityVisible(bool visible);
 
     // Transfer steps.
     void startHop(const TransferPtr& transfer);
@@ -100,27 +94,21 @@ class SoupHttpClient : public HttpClient, public NetworkActivity {
 
     SystemInfo systemInfo_;
     CookieStorage& cookies_;
+    RunLoop& runLoop_;
     Seconds inactivityTimeout_;
     std::optional<std::string> userAgent_;
 
     GObjectPtr<SoupSession> session_;  // on the default main context
     GMainContext* syncContext_ = nullptr;
     GObjectPtr<SoupSession> syncSession_;  // on syncContext_
-    int synchronousDepth_ = 0;
     // Counts synchronous requests, so a timer that fired late because one blocked the main loop is re-armed
     // rather than taken for silence on the network.
     std::uint64_t synchronousEpoch_ = 0;
 
-    std::deque<TransferPtr> waiting_;
-    std::set<TransferPtr> running_;
+    NetworkActivityTracker activity_;
+    RequestQueue queue_;
+    std::set<TransferPtr> running_;  // started by the queue, not yet ended
     std::set<TransferPtr> synchronous_;
-    guint startSource_ = 0;
-
-    int busyRequests_ = 0;
-    bool activityVisible_ = false;
-    guint activityOffSource_ = 0;
-    std::map<ObserverId, Observer> activityObservers_;
-    ObserverId nextObserverId_ = 1;
 };
 
 }  // namespace zelk

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/StandardUserAgent.h"
+#include "platform/glib/GLibRunLoop.h"
 #include "platform/soup/FileCookieStorage.h"
 #include "platform/soup/SoupHttpClient.h"
 #include "tests/fakes/CapturingLogSink.h"
@@ -34,10 +35,11 @@ class HttpClientTest : public ::testing::Test {
   protected:
     std::unique_ptr<SoupHttpClient> makeClient(
         SoupHttpClient::Seconds timeout = SoupHttpClient::Seconds(10)) {
-        return std::make_unique<SoupHttpClient>(testing::httpTestSystemInfo(), cookies, timeout);
+        return std::make_unique<SoupHttpClient>(testing::httpTestSystemInfo(), cookies, runLoop, timeout);
     }
 
     testing::TemporaryDataHome dataHome;
+    GLibRunLoop runLoop;
     FileCookieStorage cookies{FileCookieStorage::defaultPath()};
 };
 
@@ -534,18 +536,20 @@ TEST_F(HttpClientTest, TheActivityIndicatorIsOnWhileRequestsRunAndGoesOffHalfASe
     });
     auto client = makeClient();
     std::vector<std::pair<bool, Clock::time_point>> changes;
-    client->addNetworkActivityObserver([&](bool visible) { changes.emplace_back(visible, Clock::now()); });
-    EXPECT_FALSE(client->networkActivityIndicatorVisible());
+    client->networkActivity().addNetworkActivityObserver(
+        [&](bool visible) { changes.emplace_back(visible, Clock::now()); });
+    EXPECT_FALSE(client->networkActivity().networkActivityIndicatorVisible());
 
     // One request: on at once, off 0.5 s after it ended.
     AsyncOutcome first;
     testing::sendRecordedGet(*client, server.url("/1"), first);
-    EXPECT_TRUE(client->networkActivityIndicatorVisible());
+    EXPECT_TRUE(client->networkActivity().networkActivityIndicatorVisible());
     ASSERT_TRUE(runMainLoopUntil([&] { return first.ended(); }));
     const auto firstEnded = Clock::now();
     runMainLoopFor(300ms);
-    EXPECT_TRUE(client->networkActivityIndicatorVisible());
-    ASSERT_TRUE(runMainLoopUntil([&] { return !client->networkActivityIndicatorVisible(); }, 1000ms));
+    EXPECT_TRUE(client->networkActivity().networkActivityIndicatorVisible());
+    ASSERT_TRUE(runMainLoopUntil([&] { return !client->networkActivity().networkActivityIndicatorVisible(); },
+                                 1000ms));
     const double lingered = std::chrono::duration<double>(changes.back().second - firstEnded).count();
     EXPECT_GE(lingered, 0.4);
     EXPECT_LT(lingered, 0.8);
@@ -561,8 +565,9 @@ TEST_F(HttpClientTest, TheActivityIndicatorIsOnWhileRequestsRunAndGoesOffHalfASe
     AsyncOutcome third;
     testing::sendRecordedGet(*client, server.url("/4"), third);
     ASSERT_TRUE(runMainLoopUntil([&] { return third.ended(); }));
-    EXPECT_TRUE(client->networkActivityIndicatorVisible());
-    ASSERT_TRUE(runMainLoopUntil([&] { return !client->networkActivityIndicatorVisible(); }, 1000ms));
+    EXPECT_TRUE(client->networkActivity().networkActivityIndicatorVisible());
+    ASSERT_TRUE(runMainLoopUntil([&] { return !client->networkActivity().networkActivityIndicatorVisible(); },
+                                 1000ms));
     std::vector<bool> states;
     for (const auto& change : changes) {
         states.push_back(change.first);

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/glib/GLibRunLoop.h"
 #include "platform/soup/FileCookieStorage.h"
 #include "platform/soup/SoupHttpClient.h"
 #include "tests/fakes/CapturingLogSink.h"
@@ -185,7 +186,8 @@ TEST_F(HttpCookieTest, RequestsSendTheStoredCookiesAndStoreWhatResponsesSet) {
     storage.setCookie(cookie("a", "1", "127.0.0.1"));
     storage.setCookie(cookie("b", "2", "127.0.0.1"));
     storage.setCookie(cookie("x", "0", "shop.example"));
-    SoupHttpClient client(testing::httpTestSystemInfo(), storage);
+    GLibRunLoop runLoop;
+    SoupHttpClient client(testing::httpTestSystemInfo(), storage, runLoop);
 
     ASSERT_TRUE(client.sendSynchronousGet(server.url("/set")).response);
     ASSERT_TRUE(testing::getAndWait(client, server.url("/page")).response);
@@ -213,7 +215,8 @@ TEST_F(HttpCookieTest, EveryRedirectHopStoresItsCookiesAndSendsTheCookiesOfItsOw
         }
     });
     FileCookieStorage storage;
-    SoupHttpClient client(testing::httpTestSystemInfo(), storage);
+    GLibRunLoop runLoop;
+    SoupHttpClient client(testing::httpTestSystemInfo(), storage, runLoop);
     const testing::AsyncOutcome outcome = testing::getAndWait(client, server.url("/start"));
     ASSERT_TRUE(outcome.response);
     EXPECT_EQ(outcome.response->body, "final");
