@@ -81,6 +81,74 @@ TEST(JsonReader, NestingLimitIsThirtyTwoLevels) {
     EXPECT_TRUE(reader.parse("{\"a\":1}").value.has_value());
 }
 
+// Documents RFC 8259 allows but a strict reader refuses: each is read, with the value the comment gives,
+// and the errors around them still fail. "first" is the outermost value's first element or member.
+TEST(JsonReader, LenientReadingOfValidDocuments) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case {
+        std::string document;
+        std::optional<JsonValue> first;  // absent: the parse fails
+    };
+    const Case cases[] = {
+        {bom + R"({"a":"x"})", JsonValue::string("x")},
+        {bom + "[1]", JsonValue::number(1)},
+        {bom, std::nullopt},
+        {bom + bom + "[]", std::nullopt},  // only one mark is skipped
+        // Integers beyond 64 bits: the nearest double.
+        {"[18446744073709551616]", JsonValue::number(18446744073709551616.0)},
+        {"[-9223372036854775809]", JsonValue::number(-9223372036854775809.0)},
+        {"[123456789012345678901234567890]", JsonValue::number(1.2345678901234568e29)},
+        {"[18446744073709551615]", JsonValue::number(18446744073709551615.0)},  // still 64 bits
+        // Beyond a double's range: null, the rest of the document as it is.
+        {R"({"lat":1e400,"b":2})", JsonValue::null()},
+        {"[-1e400, 2]", JsonValue::null()},
+        {"[1e-400]", JsonValue::number(0)},
+        {"[0.4e006699999999999999999999999999]", JsonValue::null()},
+        // Unpaired surrogate escapes: U+FFFD; a pair stays the character it encodes.
+        {R"(["\ud800"])", JsonValue::string(replacement)},
+        {R"(["a\udc00b"])", JsonValue::string("a" + replacement + "b")},
+        {R"(["\ud800\u0041"])", JsonValue::string(replacement + "A")},
+        {R"(["\udc00\ud800"])", JsonValue::string(replacement + replacement)},
+        {R"(["\ud83d\ude00", "\ud800"])", JsonValue::string("\xF0\x9F\x98\x80")},
+        {R"({"\udfff":1})", JsonValue::number(1)},
+        // What looks like a mend inside a string is text; an escaped backslash is not an escape's start.
+        {R"(["\\ud800", 1e400])", JsonValue::string("\\ud800")},
+        {R"(["1e400", "\ud800"])", JsonValue::string("1e400")},
+        // Mending leaves other faults to fail, and scalars at the top are still refused.
+        {"[1e400, 01]", std::nullopt},
+        {R"(["\ud800", "\x"])", std::nullopt},
+        {R"(["\ud800)", std::nullopt},
+        {"1e400", std::nullopt},
+        {"18446744073709551616", std::nullopt},
+        {"{9999E9999:1}", std::nullopt},
+        {"[" + nested(33) + ",1e400]", std::nullopt},  // deeper than 32 levels
+    };
+    auto firstOf = [](const JsonValue& value) -> std::optional<JsonValue> {
+        for (JsonValue element : value.elements()) {
+            return element;
+        }
+        for (JsonValue::Member member : value.members()) {
+            return member.value;
+        }
+        return std::nullopt;
+    };
+    SimdJsonReader reader;
+    for (const Case& c : cases) {
+        const JsonParseResult result = reader.parse(c.document);
+        if (!c.first) {
+            EXPECT_FALSE(result.value) << c.document;
+            EXPECT_FALSE(result.error.empty()) << c.document;
+            continue;
+        }
+        ASSERT_TRUE(result.value) << c.document << ": " << result.error;
+        EXPECT_EQ(firstOf(*result.value), c.first) << c.document;
+    }
+    // The value after a mended one is read where it stands.
+    EXPECT_EQ(reader.parse(R"({"lat":1e400,"b":2})").value->member("b")->asNumber(), 2);
+    EXPECT_EQ(reader.parse(R"({"\udfff":1})").value->member(replacement)->asNumber(), 1);
+}
+
 TEST(JsonReader, TreeKeepsDocumentOrderTypesAndNull) {
     SimdJsonReader reader;
     const auto value = reader.parse(R"({"z":1,"a":[true,null,"x",-2.5,18446744073709551615],"m":{}})").value;

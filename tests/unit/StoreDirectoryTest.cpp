@@ -65,6 +65,21 @@ TEST_F(StoreDirectoryTest, MissingCoordinatesGiveZero) {
     EXPECT_EQ(onlyLatitude->coordinate(), (Coordinate{67.85, 0}));
 }
 
+// A number beyond a double's range is a value no rule reads as a number: that coordinate is 0 and the
+// rest of the directory is read as usual.
+TEST_F(StoreDirectoryTest, NumberOutOfRangeGivesZeroForThatValueOnly) {
+    auto stores = storesOf(R"({"storeDetails": [
+        {"storesLocation": {"gps": {"decimalLatitude": 1, "decimalLongitude": 2}}},
+        {"storesLocation": {"gps": {"decimalLatitude": 1e999, "decimalLongitude": 18.5}},
+         "addressInformationMap": {"SalesChannelName": "Far"}},
+        {"storesLocation": {"gps": {"decimalLatitude": 3, "decimalLongitude": -1e999}}}]})");
+    ASSERT_EQ(stores.size(), 3u);
+    EXPECT_EQ(stores[0]->coordinate(), (Coordinate{1, 2}));
+    EXPECT_EQ(stores[1]->coordinate(), (Coordinate{0, 18.5}));
+    EXPECT_EQ(stores[1]->title(), Text("Far"));
+    EXPECT_EQ(stores[2]->coordinate(), (Coordinate{3, 0}));
+}
+
 TEST_F(StoreDirectoryTest, LatitudeAsTextEqualsTheSameNumber) {
     auto asNumber = storeOf(
         R"({"storesLocation": {"gps": {"decimalLatitude": 59.334591, "decimalLongitude": -18.06324}}})");
