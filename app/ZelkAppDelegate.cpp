@@ -53,7 +53,8 @@ void ZelkAppDelegate::downloadSettingsAsynchronously(std::function<void(bool)> d
 
 void ZelkAppDelegate::storeSettingsDocument(const std::string& body) {
     const JsonParseResult document = reader_.parse(body);
-    if (!document.value) {
+    if (auto reason = SettingsDocument::unusableReason(document)) {
+        zelkLog("settings document not usable: %s", reason->c_str());
         return;
     }
     for (JsonValue::Member member : document.value->members()) {

@@ -66,4 +66,19 @@ std::optional<JsonValue> SettingsDocument::localeSettingsFromLocaleObject(const 
     return JsonValue::object(settings);
 }
 
+std::optional<std::string> SettingsDocument::unusableReason(const JsonParseResult& document) {
+    if (!document.value) {
+        return document.error;
+    }
+    if (!document.value->isObject()) {
+        return std::string("the outermost value is not an object");
+    }
+    for (JsonValue::Member member : document.value->members()) {
+        if (member.value.isObject()) {
+            return std::nullopt;
+        }
+    }
+    return std::string("no member is a locale object");
+}
+
 }  // namespace zelk

@@ -426,15 +426,14 @@ CheckReport ZelkCheck::shop(const std::string& settingsUrl, const std::string& s
 CheckReport ZelkCheck::settings(std::string_view bytes) const {
     CheckReport report;
     const JsonParseResult parsed = reader_.parse(bytes);
-    std::vector<std::pair<std::string, JsonValue>> locales;
-    std::string text;
-    if (!parsed.value) {
-        report.warn("the settings document is no JSON document (" + parsed.error +
-                    "): the app stores nothing");
-    } else if (!parsed.value->isObject()) {
-        report.warn("the settings document is not a JSON object: the app stores nothing");
+    if (auto reason = SettingsDocument::unusableReason(parsed)) {
+        report.warn("settings document not usable: " + *reason + ": the app stores nothing");
     }
-    if (parsed.value) {
+    // The app stores the locales one after the other, so of two members with one code the later locale
+    // object is what it keeps; it stays in the place of the first.
+    std::vector<std::pair<std::string, JsonValue>> locales;
+    std::map<std::string, std::size_t> positions;
+    if (parsed.value && parsed.value->isObject()) {
         for (JsonValue::Member member : parsed.value->members()) {
             const std::string code(member.name);
             auto settings = SettingsDocument::localeSettingsFromLocaleObject(member.value);
@@ -442,60 +441,66 @@ CheckReport ZelkCheck::settings(std::string_view bytes) const {
                 report.warn(code + ": the locale value is not an object: the app skips it");
                 continue;
             }
-            locales.emplace_back(code, *settings);
-            text += code + "\n";
-            for (JsonValue::Member entry : settings->members()) {
-                text += "  " + std::string(entry.name) + " = " + JsonWriter::write(entry.value) + "\n";
+            if (auto [at, first] = positions.emplace(code, locales.size()); !first) {
+                report.warn(code + ": given more than once: the app keeps the last locale object");
+                locales[at->second].second = *settings;
+            } else {
+                locales.emplace_back(code, *settings);
             }
-            if (!settings->member(keys::productsButton)) {
-                report.warn(code +
-                            ": no productsButton: the app shows the no-connection view in this locale");
+        }
+    }
+    std::string text;
+    for (const auto& [code, settings] : locales) {
+        text += code + "\n";
+        for (JsonValue::Member entry : settings.members()) {
+            text += "  " + std::string(entry.name) + " = " + JsonWriter::write(entry.value) + "\n";
+        }
+        if (!settings.member(keys::productsButton)) {
+            report.warn(code + ": no productsButton: the app shows the no-connection view in this locale");
+        }
+        std::string missing;
+        for (const char* key : kAllKeys) {
+            if (!settings.member(key)) {
+                missing += (missing.empty() ? "" : ", ") + std::string(key);
             }
-            std::string missing;
-            for (const char* key : kAllKeys) {
-                if (!settings->member(key)) {
-                    missing += (missing.empty() ? "" : ", ") + std::string(key);
+        }
+        if (!missing.empty()) {
+            report.warn(code + ": missing keys: " + missing);
+        }
+        if (auto search = settings.stringMember(keys::searchURL);
+            search && search->find("%s") == std::string::npos) {
+            report.warn(code + ": searchURL has no \"%s\": every search loads the same page");
+        }
+        auto checkLoadable = [&](const std::string& what, const std::optional<std::string>& url) {
+            if (url && !LoadableUrl::isLoadable(*url)) {
+                report.warn(code + ": " + what + " \"" + *url +
+                            "\" would not be loaded (not an absolute http(s) URL)");
+            }
+        };
+        checkLoadable("host", settings.stringMember(keys::host));
+        if (auto search = settings.stringMember(keys::searchURL)) {
+            checkLoadable("searchURL for the text \"abc\"", SearchUrls::fillSearchTemplate(*search, "abc"));
+        }
+        for (const char* key :
+             {keys::productsButton, keys::findStoresButton, keys::basketButton, keys::catalogueButton}) {
+            auto entry = settings.member(key);
+            if (entry && !entry->stringMember(keys::menuEntryUrl)) {
+                report.warn(code + ": " + key + " has no \"url\"");
+            } else if (entry && key != keys::findStoresButton) {
+                checkLoadable(std::string(key) + " url", entry->stringMember(keys::menuEntryUrl));
+            }
+        }
+        if (auto items = settings.member(keys::moreItems)) {
+            std::size_t index = 0;
+            for (JsonValue item : items->elements()) {
+                if (!item.stringMember(keys::menuEntryUrl)) {
+                    report.warn(code + ": more item " + std::to_string(index) + " (" +
+                                orNone(item.stringMember(keys::menuEntryTitle)) + ") has no \"url\"");
+                } else {
+                    checkLoadable("more item " + std::to_string(index) + " url",
+                                  item.stringMember(keys::menuEntryUrl));
                 }
-            }
-            if (!missing.empty()) {
-                report.warn(code + ": missing keys: " + missing);
-            }
-            if (auto search = settings->stringMember(keys::searchURL);
-                search && search->find("%s") == std::string::npos) {
-                report.warn(code + ": searchURL has no \"%s\": every search loads the same page");
-            }
-            auto checkLoadable = [&](const std::string& what, const std::optional<std::string>& url) {
-                if (url && !LoadableUrl::isLoadable(*url)) {
-                    report.warn(code + ": " + what + " \"" + *url +
-                                "\" would not be loaded (not an absolute http(s) URL)");
-                }
-            };
-            checkLoadable("host", settings->stringMember(keys::host));
-            if (auto search = settings->stringMember(keys::searchURL)) {
-                checkLoadable("searchURL for the text \"abc\"",
-                              SearchUrls::fillSearchTemplate(*search, "abc"));
-            }
-            for (const char* key :
-                 {keys::productsButton, keys::findStoresButton, keys::basketButton, keys::catalogueButton}) {
-                auto entry = settings->member(key);
-                if (entry && !entry->stringMember(keys::menuEntryUrl)) {
-                    report.warn(code + ": " + key + " has no \"url\"");
-                } else if (entry && key != keys::findStoresButton) {
-                    checkLoadable(std::string(key) + " url", entry->stringMember(keys::menuEntryUrl));
-                }
-            }
-            if (auto items = settings->member(keys::moreItems)) {
-                std::size_t index = 0;
-                for (JsonValue item : items->elements()) {
-                    if (!item.stringMember(keys::menuEntryUrl)) {
-                        report.warn(code + ": more item " + std::to_string(index) + " (" +
-                                    orNone(item.stringMember(keys::menuEntryTitle)) + ") has no \"url\"");
-                    } else {
-                        checkLoadable("more item " + std::to_string(index) + " url",
-                                      item.stringMember(keys::menuEntryUrl));
-                    }
-                    ++index;
-                }
+                ++index;
             }
         }
     }

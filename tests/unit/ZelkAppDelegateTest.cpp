@@ -132,15 +132,46 @@ TEST_F(ZelkAppDelegateTest, MissingNullAndMistypedMembersLeaveTheirKeysOut) {
     EXPECT_FALSE(defaults.objectForKey("sv-SE")->member(keys::telephoneLabel));
 }
 
+// A body the app cannot use at all stores nothing, is no failure, and says why in one line.
 TEST_F(ZelkAppDelegateTest, UnusableDocumentsStoreNothingAndAreNoFailure) {
-    for (const char* body :
-         {"<html><body>500 Internal Server Error</body></html>", "", "{\"sv-SE\": {\"urlHost\"",
-          "[{\"urlHost\": \"http://h\"}]", "{\"sv-SE\": \"text\", \"fi-FI\": [1]}"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<html><body>500 Internal Server Error</body></html>",
+         "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, "
+         "etc."},
+        {"", "Empty: no JSON found"},
+        {"{\"sv-SE\": {\"urlHost\"",
+         "The JSON document has an improper structure: missing or superfluous "
+         "commas, braces, missing keys, etc."},
+        {"[{\"urlHost\": \"http://h\"}]", "the outermost value is not an object"},
+        {"{\"sv-SE\": \"text\", \"fi-FI\": [1]}", "no member is a locale object"},
+        {"{}", "no member is a locale object"},
+    };
+    for (const auto& [body, reason] : cases) {
+        log.lines.clear();
         serve(body);
         EXPECT_TRUE(delegate.downloadSettings()) << body;
+        EXPECT_EQ(log.lines, std::vector<std::string>{std::string("settings document not usable: ") + reason})
+            << body;
     }
     EXPECT_TRUE(defaults.values.empty());
-    EXPECT_TRUE(log.lines.empty());
+}
+
+// Documents a lenient reader takes: each stores its locale (a strict one stored nothing, silently).
+TEST_F(ZelkAppDelegateTest, ValidDocumentsAStrictReaderRefusesAreStored) {
+    for (const std::string& body : {
+             std::string("\xEF\xBB\xBF{\"sv-SE\": {\"urlHost\": \"http://h\"}}"),
+             std::string(R"({"sv-SE": {"urlHost": "http://h", "stock": 123456789012345678901234567890}})"),
+             std::string(R"({"sv-SE": {"urlHost": "http://h", "ratio": 1e400}})"),
+             std::string(R"({"sv-SE": {"urlHost": "http://h", "note": "\ud800"}})"),
+         }) {
+        defaults.values.clear();
+        log.lines.clear();
+        serve(body);
+        EXPECT_TRUE(delegate.downloadSettings());
+        ASSERT_TRUE(defaults.objectForKey("sv-SE")) << body;
+        EXPECT_EQ(defaults.objectForKey("sv-SE")->stringMember(keys::host), "http://h") << body;
+        EXPECT_TRUE(log.lines.empty()) << body;
+    }
 }
 
 TEST_F(ZelkAppDelegateTest, ATransportFailureLogsOneLineAndKeepsEarlierSettings) {

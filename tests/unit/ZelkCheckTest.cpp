@@ -67,10 +67,52 @@ TEST_F(ZelkCheckTest, SettingsFromAUrlUseTheHttpClientAndAnUnusableDocumentExits
                 testing::FakeHttpClient::body("<html>502</html>", 502));
     const CheckRun result = run({"settings", "http://shop.example/appsettings.json"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(contains(result.out, "no JSON document"));
+    EXPECT_TRUE(
+        contains(result.out, "settings document not usable: The JSON document has an improper structure"))
+        << result.out;
     ASSERT_EQ(http.requests.size(), 1u);
     EXPECT_TRUE(http.requests[0].synchronous);
     EXPECT_EQ(run({"settings", "http://unanswered.example/appsettings.json"}).status, 1);
+}
+
+// What the app keeps, read as the app reads it: a later member of one code replaces the earlier one, the
+// lenient readings apply, and a document the app cannot use says why in the app's words.
+TEST_F(ZelkCheckTest, SettingsReportWhatTheAppKeeps) {
+    struct Case {
+        std::string document;
+        int status;
+        std::optional<std::string> svHost;  // sv-SE's host in the report
+        std::string warning;                // part of a warning, or "" for none expected
+    } cases[] = {
+        {R"({"sv-SE": {"urlHost": "http://first"}, "sv-SE": {"urlHost": "http://second"}})", 0,
+         "http://second", "sv-SE: given more than once: the app keeps the last locale object"},
+        {R"({"sv-SE": {"urlHost": "http://first"}, "sv-SE": "text"})", 0, "http://first",
+         "sv-SE: the locale value is not an object"},
+        {"\xEF\xBB\xBF"
+         R"({"sv-SE": {"urlHost": "http://h", "n": 1e400, "s": "\udc00"}})",
+         0, "http://h", ""},
+        {"[{}]", 1, std::nullopt, "settings document not usable: the outermost value is not an object"},
+        {R"({"sv-SE": 1})", 1, std::nullopt, "settings document not usable: no member is a locale object"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = ::testing::TempDir() + "settings-case.json";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.document;
+        const CheckRun result = run({"settings", path, "--json"});
+        EXPECT_EQ(result.status, c.status) << c.document;
+        const auto report = reader.parse(result.out).value;
+        ASSERT_TRUE(report) << result.out;
+        const auto locales = report->member("locales");
+        EXPECT_EQ(locales->size(), c.svHost ? 1u : 0u) << c.document;
+        if (c.svHost) {
+            EXPECT_EQ(locales->member("sv-SE")->stringMember("host"), c.svHost) << c.document;
+        }
+        std::string warnings;
+        for (JsonValue warning : report->member("warnings")->elements()) {
+            warnings += *warning.asString() + "\n";
+        }
+        EXPECT_TRUE(contains(warnings, c.warning)) << c.document << "\n" << warnings;
+        EXPECT_FALSE(contains(warnings, "not usable") && c.status == 0) << warnings;
+    }
 }
 
 TEST_F(ZelkCheckTest, SuggestShowsTheRowsTheListWouldShow) {
