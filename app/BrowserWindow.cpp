@@ -110,9 +110,9 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
         services_.jsonReader, *progressOverlay_, *viewFactory_, *screenHost_, services_.deviceLocale,
         services_.systemVersion});
     const char* applicationId = g_application_get_application_id(G_APPLICATION(application));
-    storeLocator_ = std::make_unique<GtkStoreLocator>(
-        GtkStoreLocator::Services{services_.httpClient, services_.jsonReader, *progressOverlay_,
-                                  *viewFactory_, *screenHost_, *screen_, applicationId ? applicationId : ""});
+    storeLocator_ = std::make_unique<StoreLocator>(
+        StoreLocator::Services{services_.httpClient, services_.jsonReader, *progressOverlay_, *viewFactory_,
+                               *screenHost_, *screen_, applicationId ? applicationId : ""});
     screenHost_->registerSegue(kShowMapSegue, [this] { return storeLocator_->buildMapPresentation(); });
     connectControls();
     connectKeyboardAndMouse();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/StoreLocator.h"
 #include "browser/ZelkViewController.h"
 #include "platform/CookieStorage.h"
 #include "platform/HttpClient.h"
@@ -25,7 +26,6 @@
 #include "platform/gtk/GtkScreenHost.h"
 #include "platform/gtk/GtkSearchBarView.h"
 #include "platform/gtk/GtkSearchDisplayView.h"
-#include "platform/gtk/GtkStoreLocator.h"
 #include "platform/gtk/GtkTableView.h"
 #include "platform/gtk/GtkViewBase.h"
 #include "platform/gtk/GtkViewFactory.h"
@@ -104,7 +104,7 @@ class BrowserWindow {
     std::unique_ptr<GtkAlert> alert_;
     std::unique_ptr<GtkViewFactory> viewFactory_;
     std::unique_ptr<GtkScreenHost> screenHost_;
-    std::unique_ptr<GtkStoreLocator> storeLocator_;
+    std::unique_ptr<StoreLocator> storeLocator_;
     std::vector<std::unique_ptr<GtkNetworkActivityIndicator>> activityIndicators_;
     std::unique_ptr<ZelkViewController> screen_;
     bool screenSetUp_ = false;

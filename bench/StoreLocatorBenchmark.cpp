@@ -199,15 +199,6 @@ class NoScreens : public ScreenHost {
 
 class RegionMap : public MapView {
   public:
-    Rect frame() const override { return {}; }
-    void setFrame(const Rect&) override {}
-    double alpha() const override { return 1; }
-    void setAlpha(double) override {}
-    bool isHidden() const override { return false; }
-    void setHidden(bool) override {}
-    std::vector<View*> subviews() const override { return {}; }
-    View* superview() const override { return nullptr; }
-    void addSubview(View&) override {}
     void setDelegate(MapViewDelegate*) override {}
     std::vector<std::shared_ptr<MapAnnotation>> annotations() const override { return annotations_; }
     void addAnnotations(const std::vector<std::shared_ptr<MapAnnotation>>& annotations) override {

@@ -8,12 +8,12 @@
 #include "browser/IntegerScanner.h"
 #include "browser/LastBasketCount.h"
 #include "browser/LoadableUrl.h"
-#include "browser/MapScreenHandOver.h"
 #include "platform/Log.h"
 #include "search/AutosuggestResponse.h"
 #include "search/SearchUrls.h"
 #include "search/SuggestionRow.h"
 #include "settings/LocaleSettingsKeys.h"
+#include "storelocator/MapScreenHandOver.h"
 
 namespace zelk {
 
@@ -352,9 +352,13 @@ void ZelkViewController::exitNoConnectionMode() {
 // ---- Navigation menu
 
 void ZelkViewController::menuButtonWasClicked(const Button& sender) {
+    barButtonWasClicked(sender.tag());
+}
+
+void ZelkViewController::barButtonWasClicked(int tag) {
     const std::optional<JsonValue> settings = currentLocaleSettings();
     auto urlOf = [&](const char* key) { return stringIn(memberIn(settings, key), keys::menuEntryUrl); };
-    switch (sender.tag()) {
+    switch (tag) {
         case 1:
             goToURL(urlOf(keys::productsButton));
             break;
@@ -430,6 +434,17 @@ void ZelkViewController::prepareForSegue(const StoryboardSegue& segue, const std
 
 void ZelkViewController::dismissViewControllerAnimated(bool animated) {
     screenHost_.dismissViewControllerAnimated(animated);
+}
+
+MapScreenView::BarTitles ZelkViewController::barTitles() const {
+    auto textOf = [](const Label* label) { return label != nullptr ? label->text() : std::nullopt; };
+    return MapScreenView::BarTitles{textOf(productsButtonLabel_), textOf(storesButtonLabel_),
+                                    textOf(basketButtonLabel_), textOf(catalogueButtonLabel_),
+                                    textOf(moreButtonLabel_)};
+}
+
+std::optional<std::string> ZelkViewController::basketBadgeText() const {
+    return basketBadge_ ? std::optional<std::string>(basketBadge_->text()) : std::nullopt;
 }
 
 // ---- Search mode

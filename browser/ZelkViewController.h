@@ -27,6 +27,7 @@
 #include "platform/ViewFactory.h"
 #include "platform/WebView.h"
 #include "settings/LocaleSettingsStore.h"
+#include "storelocator/StoreLocatorHost.h"
 
 namespace zelk {
 
@@ -41,7 +42,8 @@ class ZelkViewController : public ViewController,
                            public WebViewDelegate,
                            public SearchBarDelegate,
                            public SearchDisplayDelegate,
-                           public ActionSheetDelegate {
+                           public ActionSheetDelegate,
+                           public StoreLocatorHost {
   public:
     struct Collaborators {
         RunLoop& runLoop;
@@ -150,6 +152,12 @@ class ZelkViewController : public ViewController,
     void prepareForSegue(const StoryboardSegue& segue, const std::any& sender);
     // Closes what this screen presents (the store locator).
     void dismissViewControllerAnimated(bool animated);
+
+    // For the store locator presented over this screen.
+    MapScreenView::BarTitles barTitles() const override;
+    std::optional<std::string> basketBadgeText() const override;
+    void barButtonWasClicked(int tag) override;
+    void dismissStoreLocatorAnimated(bool animated) override { dismissViewControllerAnimated(animated); }
 
     // Search mode.
     void enterSearchMode();

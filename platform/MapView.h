@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Button.h"
 #include "platform/MapAnnotation.h"
-#include "platform/View.h"
 
 namespace zelk {
 
@@ -30,10 +28,11 @@ class UserLocation final : public MapAnnotation {
     std::optional<Coordinate> location_;
 };
 
-// The view that draws one annotation on the map (a marker's widget). The map view owns it while it is
-// shown and keeps it for reuse, under its reuse identifier, once its annotation has gone.
-class AnnotationView : public View {
+// What draws one annotation on the map. The map view owns it while it is shown and keeps it for reuse,
+// under its reuse identifier, once its annotation has gone out of sight or off the map.
+class AnnotationView {
   public:
+    virtual ~AnnotationView() = default;
     virtual const std::string& reuseIdentifier() const = 0;
     virtual std::shared_ptr<MapAnnotation> annotation() const = 0;
     virtual void setAnnotation(std::shared_ptr<MapAnnotation> annotation) = 0;
@@ -45,11 +44,10 @@ class PinAnnotationView : public AnnotationView {
     // Whether the pin drops onto the map with an animation when it appears.
     virtual void setAnimatesDrop(bool animatesDrop) = 0;
     // Whether a tap on the pin selects its annotation and opens a callout with the annotation's title and
-    // subtitle.
+    // subtitle (empty texts for absent ones).
     virtual void setCanShowCallout(bool canShowCallout) = 0;
-    // Puts a detail-disclosure button at the right of the callout; a press on it (touch up inside) runs
-    // action with the button as sender.
-    virtual void setRightCalloutDetailDisclosureButton(std::function<void(const Button& sender)> action) = 0;
+    // Puts a detail-disclosure button at the right of the callout; a press on it runs action.
+    virtual void setRightCalloutDetailDisclosureButton(std::function<void()> action) = 0;
 };
 
 // Reports of the map view, on the main thread.
@@ -64,11 +62,13 @@ class MapViewDelegate {
     virtual void mapViewDidUpdateUserLocation(MapView& mapView, const UserLocation& userLocation) = 0;
 };
 
-// A slippy map with annotations, their selection, the user's position and a region to show. It can be
-// built on a tile map whose markers carry any widget: an annotation view is a marker's widget, its callout
-// a popover opened on the marker's selection, and the region is turned into a centre and a zoom level.
-class MapView : public View {
+// A slippy map with annotations, their selection, the user's position and a region to show. What it draws
+// for the annotations out of sight, or for many close together, is its own business: it asks its delegate
+// for views only of the annotations it shows one by one.
+class MapView {
   public:
+    virtual ~MapView() = default;
+
     // Not owned; nullptr stops the reports.
     virtual void setDelegate(MapViewDelegate* delegate) = 0;
 

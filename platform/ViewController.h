@@ -5,6 +5,9 @@
 
 namespace zelk {
 
+// The upright orientation, the only one the screens support.
+inline constexpr int kInterfaceOrientationPortrait = 1;
+
 // Base of the screens, so that a transition can hand its destination to the screen that starts it.
 class ViewController {
   public:

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "browser/ZelkViewController.h"
 #include "storelocator/MapGeometry.h"
 #include "storelocator/StoreDirectory.h"
 #include "storelocator/ZelkStoreDetailViewController.h"
@@ -36,40 +35,15 @@ void ZelkMapViewController::viewDidLoad() {
 }
 
 void ZelkMapViewController::copyBarFromMainViewController() {
-    if (mainViewController_ == nullptr) {
+    if (mainViewController_ == nullptr || screenView_ == nullptr) {
         return;
     }
-    const std::pair<Label*, Label*> labels[] = {
-        {productsButtonLabel_, mainViewController_->productsButtonLabel()},
-        {storesButtonLabel_, mainViewController_->storesButtonLabel()},
-        {basketButtonLabel_, mainViewController_->basketButtonLabel()},
-        {catalogueButtonLabel_, mainViewController_->catalogueButtonLabel()},
-        {moreButtonLabel_, mainViewController_->moreButtonLabel()},
-    };
-    for (auto [mine, theirs] : labels) {
-        if (mine != nullptr && theirs != nullptr) {
-            mine->setText(theirs->text());
-        }
+    screenView_->setBarTitles(mainViewController_->barTitles());
+    std::optional<std::string> count = mainViewController_->basketBadgeText();
+    if (count && *count != "0") {
+        basketBadge_ = std::move(count);
     }
-
-    BadgeView* theirBadge = mainViewController_->basketBadge();
-    if (theirBadge == nullptr || basketButton_ == nullptr) {
-        return;
-    }
-    const std::string count = theirBadge->text();
-    if (count == "0") {
-        return;
-    }
-    basketBadge_ = viewFactory_.makeBadgeView(count);
-    if (!basketBadge_) {
-        return;
-    }
-    basketBadge_->setHidden(true);
-    basketButton_->addSubview(*basketBadge_);
-    Rect frame = basketBadge_->frame();
-    frame.x = basketButton_->frame().width / 2;
-    basketBadge_->setFrame(frame);
-    basketBadge_->setHidden(false);
+    screenView_->setBasketBadge(basketBadge_);
 }
 
 void ZelkMapViewController::downloadStoreLocations() {
@@ -128,9 +102,9 @@ std::unique_ptr<AnnotationView> ZelkMapViewController::mapViewViewForAnnotation(
     pin->setAnimatesDrop(true);
     pin->setCanShowCallout(true);
     // The map view may keep the pin after this screen has gone.
-    pin->setRightCalloutDetailDisclosureButton([weak = weak_from_this()](const Button& sender) {
+    pin->setRightCalloutDetailDisclosureButton([weak = weak_from_this()] {
         if (auto self = weak.lock()) {
-            self->showStoreInfo(sender);
+            self->showStoreInfo();
         }
     });
     return pin;
@@ -190,7 +164,7 @@ void ZelkMapViewController::zoomMapViewToFitAnnotationsAnimated(std::span<const 
     }
 }
 
-void ZelkMapViewController::showStoreInfo(const Button&) {
+void ZelkMapViewController::showStoreInfo() {
     if (map_ == nullptr) {
         return;
     }
@@ -214,9 +188,9 @@ void ZelkMapViewController::prepareForSegue(const StoryboardSegue& segue, const 
     }
 }
 
-void ZelkMapViewController::menuButtonWasClicked(const Button& sender) {
+void ZelkMapViewController::menuButtonWasClicked(int tag) {
     if (mainViewController_ != nullptr) {
-        mainViewController_->menuButtonWasClicked(sender);
+        mainViewController_->barButtonWasClicked(tag);
     }
     if (map_ != nullptr) {
         map_->removeAnnotations(map_->annotations());
@@ -230,13 +204,16 @@ void ZelkMapViewController::menuButtonWasClicked(const Button& sender) {
     storeLocatorURL_.reset();
     foundClosestStore_.reset();
     basketBadge_.reset();
+    if (screenView_ != nullptr) {
+        screenView_->setBasketBadge(std::nullopt);
+    }
     if (mainViewController_ != nullptr) {
-        mainViewController_->dismissViewControllerAnimated(true);
+        mainViewController_->dismissStoreLocatorAnimated(true);
     }
 }
 
 bool ZelkMapViewController::shouldAutorotateToInterfaceOrientation(int orientation) const {
-    return orientation == ZelkViewController::kInterfaceOrientationPortrait;
+    return orientation == kInterfaceOrientationPortrait;
 }
 
 }  // namespace zelk

@@ -7,29 +7,25 @@
 #include <string>
 #include <vector>
 
-#include "browser/MapScreenHandOver.h"
-#include "platform/BadgeView.h"
-#include "platform/Button.h"
 #include "platform/HttpClient.h"
 #include "platform/JsonReader.h"
-#include "platform/Label.h"
+#include "platform/MapScreenView.h"
 #include "platform/MapView.h"
 #include "platform/ProgressOverlay.h"
 #include "platform/ViewController.h"
 #include "platform/ViewFactory.h"
+#include "storelocator/MapScreenHandOver.h"
 #include "storelocator/ZelkStore.h"
 
 namespace zelk {
-
-class ZelkViewController;
 
 // The store map: every store of the directory as a pin, a zoom to the store closest to the user together
 // with the user's position, a pin's callout leading to the store's details, and a copy of the browser
 // screen's button bar that hands its presses back to the browser screen and closes the store locator.
 //
 // Created shared (create()), because a directory download keeps the screen alive until its handler has
-// run. Layout references are set through the setters before viewDidLoad() and are not owned. Everything
-// runs on the main thread.
+// run. Its views are set through the setters before viewDidLoad() and are not owned. Everything runs on
+// the main thread.
 class ZelkMapViewController : public ViewController,
                               public MapScreenHandOver,
                               public MapViewDelegate,
@@ -55,31 +51,20 @@ class ZelkMapViewController : public ViewController,
     ZelkMapViewController(const ZelkMapViewController&) = delete;
     ZelkMapViewController& operator=(const ZelkMapViewController&) = delete;
 
-    // Layout references.
+    // Views.
     void setMap(MapView* map) { map_ = map; }
-    void setProductsButtonLabel(Label* label) { productsButtonLabel_ = label; }
-    void setStoresButtonLabel(Label* label) { storesButtonLabel_ = label; }
-    void setBasketButtonLabel(Label* label) { basketButtonLabel_ = label; }
-    void setCatalogueButtonLabel(Label* label) { catalogueButtonLabel_ = label; }
-    void setMoreButtonLabel(Label* label) { moreButtonLabel_ = label; }
-    void setBasketButton(Button* button) { basketButton_ = button; }
-
+    void setScreenView(MapScreenView* view) { screenView_ = view; }
     MapView* map() const { return map_; }
-    Label* productsButtonLabel() const { return productsButtonLabel_; }
-    Label* storesButtonLabel() const { return storesButtonLabel_; }
-    Label* basketButtonLabel() const { return basketButtonLabel_; }
-    Label* catalogueButtonLabel() const { return catalogueButtonLabel_; }
-    Label* moreButtonLabel() const { return moreButtonLabel_; }
-    Button* basketButton() const { return basketButton_; }
 
     // Hand-over from the browser screen, before viewDidLoad().
     void setStoreLocatorURL(const std::optional<std::string>& url) override { storeLocatorURL_ = url; }
-    void setMainViewController(ZelkViewController* screen) override { mainViewController_ = screen; }
+    void setMainViewController(StoreLocatorHost* screen) override { mainViewController_ = screen; }
     const std::optional<std::string>& storeLocatorURL() const { return storeLocatorURL_; }
-    ZelkViewController* mainViewController() const { return mainViewController_; }
+    StoreLocatorHost* mainViewController() const { return mainViewController_; }
 
     // Owned state. stores() is absent before viewDidLoad() and after the screen was left.
-    BadgeView* basketBadge() const { return basketBadge_.get(); }
+    // The badge text copied from the browser screen; absent for none.
+    const std::optional<std::string>& basketBadge() const { return basketBadge_; }
     const std::shared_ptr<ZelkStore>& foundClosestStore() const { return foundClosestStore_; }
     const std::optional<std::vector<std::shared_ptr<ZelkStore>>>& stores() const { return stores_; }
 
@@ -98,11 +83,12 @@ class ZelkMapViewController : public ViewController,
     void zoomMapViewToFitAnnotationsAnimated(std::span<const Coordinate> annotations, bool animated);
 
     // The callout's detail button: the details of the selected store.
-    void showStoreInfo(const Button& sender);
+    void showStoreInfo();
     void prepareForSegue(const StoryboardSegue& segue, const std::any& sender);
 
-    // A press on the bottom bar: handed to the browser screen, then the store locator closes.
-    void menuButtonWasClicked(const Button& sender);
+    // A press on the bottom bar button with that bar tag: handed to the browser screen, then the store
+    // locator closes.
+    void menuButtonWasClicked(int tag);
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
     void didReceiveMemoryWarning() {}
 
@@ -120,17 +106,12 @@ class ZelkMapViewController : public ViewController,
     ScreenHost& screenHost_;
 
     MapView* map_ = nullptr;
-    Label* productsButtonLabel_ = nullptr;
-    Label* storesButtonLabel_ = nullptr;
-    Label* basketButtonLabel_ = nullptr;
-    Label* catalogueButtonLabel_ = nullptr;
-    Label* moreButtonLabel_ = nullptr;
-    Button* basketButton_ = nullptr;
-    std::unique_ptr<BadgeView> basketBadge_;
+    MapScreenView* screenView_ = nullptr;
+    std::optional<std::string> basketBadge_;
     std::shared_ptr<ZelkStore> foundClosestStore_;
     std::optional<std::string> storeLocatorURL_;
     std::optional<std::vector<std::shared_ptr<ZelkStore>>> stores_;
-    ZelkViewController* mainViewController_ = nullptr;
+    StoreLocatorHost* mainViewController_ = nullptr;
 };
 
 }  // namespace zelk

@@ -1,44 +1,38 @@
 #include "storelocator/ZelkStoreDetailViewController.h"
 
-#include "browser/ZelkViewController.h"
 #include "settings/LocaleSettingsKeys.h"
 
 namespace zelk {
 
 namespace {
 
-template <typename TextHolder>
-void show(TextHolder* view, const std::optional<std::string>& text) {
-    if (view != nullptr) {
-        view->setText(text);
-    }
-}
-
-template <typename TextHolder>
-void show(TextHolder* view, std::optional<std::string_view> text) {
-    show(view, text ? std::optional<std::string>(*text) : std::nullopt);
+std::optional<std::string> owned(std::optional<std::string_view> text) {
+    return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 }  // namespace
 
-ZelkStoreDetailViewController::ZelkStoreDetailViewController(
-    NavigationContainer& navigationController, const ZelkViewController* presentingViewController)
+ZelkStoreDetailViewController::ZelkStoreDetailViewController(NavigationContainer& navigationController,
+                                                             const StoreLocatorHost* presentingViewController)
     : navigationController_(navigationController), presentingViewController_(presentingViewController) {}
 
 void ZelkStoreDetailViewController::viewDidLoad() {
+    if (view_ == nullptr) {
+        return;
+    }
+    StoreDetailView::Texts texts;
     if (store_) {
-        show(nameField_, store_->title());
-        show(addressField_, store_->address());
-        show(holidayOpeningTimesField_, store_->holidayOpeningTimes());
-        show(openingTimesColumn_, store_->openingTimes());
-        show(dayNamesColumn_, store_->openingTimesDays());
-        show(telephoneField_, store_->telephone());
+        texts.nameField = owned(store_->title());
+        texts.addressField = owned(store_->address());
+        texts.holidayOpeningTimesField = owned(store_->holidayOpeningTimes());
+        texts.openingTimesColumn = owned(store_->openingTimes());
+        texts.dayNamesColumn = owned(store_->openingTimesDays());
+        texts.telephoneField = owned(store_->telephone());
     }
-    if (backButton_ != nullptr) {
-        backButton_->setTitle(caption(keys::backLabel));
-    }
-    show(telephoneLabel_, caption(keys::telephoneLabel));
-    show(holidayHoursLabel_, caption(keys::holidayHoursLabel));
+    texts.backButton = caption(keys::backLabel);
+    texts.telephoneLabel = caption(keys::telephoneLabel);
+    texts.holidayHoursLabel = caption(keys::holidayHoursLabel);
+    view_->show(texts);
 }
 
 // Looked up anew for each caption, as the browser screen answers from the stored settings each time.
@@ -53,12 +47,12 @@ std::optional<std::string> ZelkStoreDetailViewController::caption(const char* ke
     return settings->stringMember(key);
 }
 
-void ZelkStoreDetailViewController::goBack(const Button&) {
+void ZelkStoreDetailViewController::goBack() {
     navigationController_.popViewControllerAnimated(true);
 }
 
 bool ZelkStoreDetailViewController::shouldAutorotateToInterfaceOrientation(int orientation) const {
-    return orientation == ZelkViewController::kInterfaceOrientationPortrait;
+    return orientation == kInterfaceOrientationPortrait;
 }
 
 }  // namespace zelk

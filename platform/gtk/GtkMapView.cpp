@@ -19,7 +19,7 @@ double clampLatitude(double latitude) {
 }  // namespace
 
 GtkMapView::GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSource> positionSource)
-    : GtkViewBase<MapView>(GTK_WIDGET(map)),
+    : map_(GObjectPtr<ShumateSimpleMap>::retain(map)),
       viewport_(shumate_simple_map_get_viewport(map)),
       userLayer_(
           GObjectPtr<ShumateMarkerLayer>::sink(shumate_marker_layer_new_full(viewport_, GTK_SELECTION_NONE))),
@@ -113,11 +113,8 @@ std::vector<std::shared_ptr<MapAnnotation>> GtkMapView::annotations() const {
 }
 
 ShumateMarker* GtkMapView::markerOf(AnnotationView& view) {
-    GtkViewCore* core = GtkViewAccess::coreOf(view);
-    if (core == nullptr || !SHUMATE_IS_MARKER(core->widget())) {
-        return nullptr;
-    }
-    return SHUMATE_MARKER(core->widget());
+    auto* pin = dynamic_cast<GtkPinAnnotationView*>(&view);
+    return pin != nullptr ? pin->marker() : nullptr;
 }
 
 GtkMapView::Shown* GtkMapView::shownFor(ShumateMarker* marker) {

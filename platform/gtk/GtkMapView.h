@@ -13,7 +13,6 @@
 #include "platform/glib/GObjectPtr.h"
 #include "platform/gtk/GeoCluePositionSource.h"
 #include "platform/gtk/GtkPinAnnotationView.h"
-#include "platform/gtk/GtkViewBase.h"
 
 namespace zelk {
 
@@ -22,13 +21,14 @@ namespace zelk {
 // annotation the selected one. The user's position, from the position source, is a dot in a layer of its
 // own below the pins. A region becomes a centre and the largest zoom level at which it fits the widget;
 // before the widget has a size the region waits for it.
-class GtkMapView : public GtkViewBase<MapView> {
+class GtkMapView : public MapView {
   public:
     GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSource> positionSource);
     ~GtkMapView() override;
     GtkMapView(const GtkMapView&) = delete;
     GtkMapView& operator=(const GtkMapView&) = delete;
 
+    GtkWidget* widget() const { return GTK_WIDGET(map_.get()); }
     void setDelegate(MapViewDelegate* delegate) override { delegate_ = delegate; }
 
     std::vector<std::shared_ptr<MapAnnotation>> annotations() const override;
@@ -60,7 +60,7 @@ class GtkMapView : public GtkViewBase<MapView> {
     };
 
     ShumateMap* shumateMap() const;
-    ShumateMarker* markerOf(AnnotationView& view);
+    static ShumateMarker* markerOf(AnnotationView& view);
     Shown* shownFor(ShumateMarker* marker);
     void applyRegion(const CoordinateRegion& region, bool animated);
     void positionDidUpdate(Coordinate where);
@@ -69,6 +69,7 @@ class GtkMapView : public GtkViewBase<MapView> {
     static gboolean onTickUntilSized(GtkWidget* widget, GdkFrameClock* clock, gpointer data);
     void nameZoomButtons(GtkWidget* widget);
 
+    GObjectPtr<ShumateSimpleMap> map_;
     ShumateViewport* viewport_;
     GObjectPtr<ShumateMapSource> source_;
     GObjectPtr<ShumateMarkerLayer> userLayer_;

@@ -1,7 +1,5 @@
 #include "platform/gtk/GtkPinAnnotationView.h"
 
-#include "platform/glib/GObjectPtr.h"
-
 namespace zelk {
 
 namespace {
@@ -15,7 +13,7 @@ constexpr const char* kPinResource = "/com/zelk/Zelk/icons/pin.svg";
 constexpr int kPinWidth = 28;
 constexpr int kPinHeight = 40;
 
-GtkWidget* newMarker() {
+ShumateMarker* newMarker() {
     // A button to assistive technologies: it is what a user picks to see a store. The marker layer's own
     // click handling selects it, which opens the callout.
     GtkWidget* marker =
@@ -27,14 +25,14 @@ GtkWidget* newMarker() {
     gtk_widget_set_margin_bottom(picture, kPinHeight);
     gtk_widget_add_css_class(marker, "map-pin");
     shumate_marker_set_child(SHUMATE_MARKER(marker), picture);
-    return marker;
+    return SHUMATE_MARKER(marker);
 }
 
 }  // namespace
 
 GtkPinAnnotationView::GtkPinAnnotationView(std::shared_ptr<MapAnnotation> annotation,
                                            std::string reuseIdentifier)
-    : GtkViewBase<PinAnnotationView>(newMarker()), reuseIdentifier_(std::move(reuseIdentifier)) {
+    : marker_(GObjectPtr<ShumateMarker>::sink(newMarker())), reuseIdentifier_(std::move(reuseIdentifier)) {
     // Enter or Space on a focused pin, and a screen reader's action on it, pick it as a click does.
     const auto actions = GObjectPtr<GSimpleActionGroup>::adopt(g_simple_action_group_new());
     const auto pick = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new("activate", nullptr));
@@ -83,10 +81,10 @@ void GtkPinAnnotationView::setAnnotation(std::shared_ptr<MapAnnotation> annotati
     fillCallout();
 }
 
-void GtkPinAnnotationView::setRightCalloutDetailDisclosureButton(std::function<void(const Button&)> action) {
+void GtkPinAnnotationView::setRightCalloutDetailDisclosureButton(std::function<void()> action) {
     detailAction_ = std::move(action);
-    if (detailButton_) {
-        gtk_widget_set_visible(detailButton_->widget(), static_cast<bool>(detailAction_));
+    if (detailButton_ != nullptr) {
+        gtk_widget_set_visible(detailButton_, static_cast<bool>(detailAction_));
     }
 }
 
@@ -129,15 +127,8 @@ void GtkPinAnnotationView::buildCallout() {
     gtk_widget_add_css_class(detail, "callout-detail");
     gtk_widget_add_css_class(detail, "circular");
     gtk_box_append(GTK_BOX(row), detail);
-    detailButton_ = std::make_unique<GtkButtonView>(GTK_BUTTON(detail));
-    detailButton_->setClickHandler([this] {
-        if (detailAction_) {
-            auto action = detailAction_;
-            action(*detailButton_);
-        }
-        // The details cover the map; the callout is not left to reappear over the map when they close.
-        closeCallout();
-    });
+    detailButton_ = detail;
+    g_signal_connect(detail, "clicked", G_CALLBACK(&GtkPinAnnotationView::onDetailClicked), this);
     gtk_widget_set_visible(detail, static_cast<bool>(detailAction_));
 
     gtk_popover_set_child(GTK_POPOVER(popover_), row);
@@ -147,6 +138,16 @@ void GtkPinAnnotationView::buildCallout() {
     gtk_popover_set_pointing_to(GTK_POPOVER(popover_), &head);
     g_signal_connect(popover_, "closed", G_CALLBACK(&GtkPinAnnotationView::onPopoverClosed), this);
     fillCallout();
+}
+
+void GtkPinAnnotationView::onDetailClicked(GtkButton*, gpointer data) {
+    auto* self = static_cast<GtkPinAnnotationView*>(data);
+    if (self->detailAction_) {
+        auto action = self->detailAction_;
+        action();
+    }
+    // The details cover the map; the callout is not left to reappear over the map when they close.
+    self->closeCallout();
 }
 
 void GtkPinAnnotationView::fillCallout() {
@@ -159,9 +160,9 @@ void GtkPinAnnotationView::fillCallout() {
     gtk_label_set_text(GTK_LABEL(subtitleLabel_), subtitle ? subtitle->c_str() : "");
     gtk_widget_set_visible(subtitleLabel_, subtitle && !subtitle->empty());
     const std::string name = "Details of " + title.value_or("the store");
-    gtk_accessible_update_property(GTK_ACCESSIBLE(detailButton_->widget()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   name.c_str(), -1);
-    gtk_widget_set_tooltip_text(detailButton_->widget(), "Details");
+    gtk_accessible_update_property(GTK_ACCESSIBLE(detailButton_), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(),
+                                   -1);
+    gtk_widget_set_tooltip_text(detailButton_, "Details");
 }
 
 void GtkPinAnnotationView::openCallout() {

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "platform/MapView.h"
-#include "platform/gtk/GtkButtonView.h"
-#include "platform/gtk/GtkViewBase.h"
+#include "platform/glib/GObjectPtr.h"
 
 namespace zelk {
 
@@ -17,19 +16,22 @@ namespace zelk {
 // coordinate. The callout is a popover on the marker with the annotation's title and subtitle and, when
 // asked for, a detail button; the map view opens and closes it as the marker is selected and unselected.
 // The pin's accessible name is its annotation's title.
-class GtkPinAnnotationView : public GtkViewBase<PinAnnotationView> {
+class GtkPinAnnotationView : public PinAnnotationView {
   public:
     GtkPinAnnotationView(std::shared_ptr<MapAnnotation> annotation, std::string reuseIdentifier);
     ~GtkPinAnnotationView() override;
+    GtkPinAnnotationView(const GtkPinAnnotationView&) = delete;
+    GtkPinAnnotationView& operator=(const GtkPinAnnotationView&) = delete;
 
     const std::string& reuseIdentifier() const override { return reuseIdentifier_; }
     std::shared_ptr<MapAnnotation> annotation() const override { return annotation_; }
     void setAnnotation(std::shared_ptr<MapAnnotation> annotation) override;
     void setAnimatesDrop(bool animatesDrop) override { animatesDrop_ = animatesDrop; }
     void setCanShowCallout(bool canShowCallout) override { canShowCallout_ = canShowCallout; }
-    void setRightCalloutDetailDisclosureButton(std::function<void(const Button& sender)> action) override;
+    void setRightCalloutDetailDisclosureButton(std::function<void()> action) override;
 
-    ShumateMarker* marker() const { return SHUMATE_MARKER(widget()); }
+    ShumateMarker* marker() const { return marker_.get(); }
+    GtkWidget* widget() const { return GTK_WIDGET(marker_.get()); }
     bool animatesDrop() const { return animatesDrop_; }
     // Whether a selection opens a callout: asked for, and there is a title to show.
     bool showsCallout() const;
@@ -47,19 +49,21 @@ class GtkPinAnnotationView : public GtkViewBase<PinAnnotationView> {
     void fillCallout();
     static void onPopoverClosed(GtkPopover* popover, gpointer data);
     static void onActivate(GSimpleAction* action, GVariant* parameter, gpointer data);
+    static void onDetailClicked(GtkButton* button, gpointer data);
 
+    GObjectPtr<ShumateMarker> marker_;
     std::shared_ptr<MapAnnotation> annotation_;
     std::string reuseIdentifier_;
     bool animatesDrop_ = false;
     bool canShowCallout_ = false;
-    std::function<void(const Button&)> detailAction_;
+    std::function<void()> detailAction_;
     std::function<void()> calloutClosed_;
     std::function<void()> activate_;
 
     GtkWidget* popover_ = nullptr;
     GtkWidget* titleLabel_ = nullptr;
     GtkWidget* subtitleLabel_ = nullptr;
-    std::unique_ptr<GtkButtonView> detailButton_;
+    GtkWidget* detailButton_ = nullptr;
 };
 
 }  // namespace zelk

@@ -10,7 +10,7 @@ bool FakePinAnnotationView::pressDetailButton() {
     }
     // A copy: the action may lead to this pin's removal.
     auto action = detailAction;
-    action(detailButton);
+    action();
     return true;
 }
 

@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "platform/MapView.h"
-#include "tests/fakes/FakeViews.h"
 
 namespace zelk::testing {
 
 // A pin that records how the screen set it up; pressDetailButton() is a press on its callout's button.
-class FakePinAnnotationView : public FakeViewOf<PinAnnotationView> {
+class FakePinAnnotationView : public PinAnnotationView {
   public:
     FakePinAnnotationView(std::shared_ptr<MapAnnotation> annotation, std::string reuseIdentifier)
-        : FakeViewOf("pin"),
-          annotation_(std::move(annotation)),
-          reuseIdentifier_(std::move(reuseIdentifier)) {}
+        : annotation_(std::move(annotation)), reuseIdentifier_(std::move(reuseIdentifier)) {}
 
     const std::string& reuseIdentifier() const override { return reuseIdentifier_; }
     std::shared_ptr<MapAnnotation> annotation() const override { return annotation_; }
@@ -27,7 +24,7 @@ class FakePinAnnotationView : public FakeViewOf<PinAnnotationView> {
     }
     void setAnimatesDrop(bool animatesDrop) override { this->animatesDrop = animatesDrop; }
     void setCanShowCallout(bool canShowCallout) override { this->canShowCallout = canShowCallout; }
-    void setRightCalloutDetailDisclosureButton(std::function<void(const Button&)> action) override {
+    void setRightCalloutDetailDisclosureButton(std::function<void()> action) override {
         detailAction = std::move(action);
     }
 
@@ -36,8 +33,7 @@ class FakePinAnnotationView : public FakeViewOf<PinAnnotationView> {
 
     bool animatesDrop = false;
     bool canShowCallout = false;
-    std::function<void(const Button&)> detailAction;
-    FakeButton detailButton{"detailButton", 0};
+    std::function<void()> detailAction;
 
   private:
     std::shared_ptr<MapAnnotation> annotation_;
@@ -47,10 +43,8 @@ class FakePinAnnotationView : public FakeViewOf<PinAnnotationView> {
 // A map that shows every annotation at once: showAnnotations() asks the delegate for the views of the
 // annotations that have none yet, as a map does when they come into sight. Removed annotations leave their
 // views in the reuse queue. Position updates reach the delegate only while the user's position is shown.
-class FakeMapView : public FakeViewOf<MapView> {
+class FakeMapView : public MapView {
   public:
-    using FakeViewOf::FakeViewOf;
-
     struct RegionChange {
         CoordinateRegion region;
         bool animated = false;

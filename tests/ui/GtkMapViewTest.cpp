@@ -105,7 +105,7 @@ class RecordingDelegate : public MapViewDelegate {
         auto pin = mapView.makePinAnnotationView(annotation, "regularPin");
         pin->setCanShowCallout(true);
         pin->setRightCalloutDetailDisclosureButton(
-            [this, &mapView](const Button&) { selectedAtDetailPress = mapView.selectedAnnotations(); });
+            [this, &mapView] { selectedAtDetailPress = mapView.selectedAnnotations(); });
         madePins.push_back(static_cast<GtkPinAnnotationView*>(pin.get()));
         return pin;
     }

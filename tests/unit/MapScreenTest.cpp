@@ -3,10 +3,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/simdjson/SimdJsonReader.h"
 #include "storelocator/ZelkMapViewController.h"
 #include "storelocator/ZelkStoreDetailViewController.h"
+#include "tests/fakes/FakeHttpClient.h"
+#include "tests/fakes/FakeMapScreenView.h"
 #include "tests/fakes/FakeMapView.h"
 #include "tests/fakes/FakeNavigationContainer.h"
+#include "tests/fakes/FakeProgressOverlay.h"
+#include "tests/fakes/FakeStoreLocatorHost.h"
+#include "tests/fakes/FakeViewFactory.h"
 #include "tests/unit/ZelkViewControllerFixture.h"
 
 namespace zelk::testing {
@@ -45,15 +51,19 @@ class SegueRecordingHost : public ScreenHost {
     void performSegueWithIdentifier(const std::string& identifier, const std::any& sender) override {
         segues.push_back(Segue{identifier, sender});
     }
-    void dismissViewControllerAnimated(bool animated) override { dismissals.push_back(animated); }
+    void dismissViewControllerAnimated(bool) override {}
     std::vector<Segue> segues;
-    std::vector<bool> dismissals;
 };
 
-// The browser screen browsing in "sv-SE" and the store locator opened over it through "showMapSegue".
-class MapScreenTest : public ZelkViewControllerTest {
+// The store locator opened in "sv-SE" over a browser screen that shows "3" in its badge.
+class MapScreenTest : public ::testing::Test {
   protected:
-    // A download still running holds its screen; the layout goes first, so the screen must go before it.
+    MapScreenTest() {
+        browser.locale = "sv-SE";
+        browser.titles = {"Produkter", "Butiker", "Varukorg", "Katalog", "Mer"};
+        browser.badge = "3";
+    }
+    // A download still running holds its screen; the views go first, so the screen must go before them.
     void TearDown() override {
         for (FakeHttpClient::Request& request : http.requests) {
             request.completion = nullptr;
@@ -62,20 +72,12 @@ class MapScreenTest : public ZelkViewControllerTest {
         mapScreen.reset();
     }
 
-    void open() {
-        if (!screen) {
-            startBrowsing();
-        }
+    void open(std::optional<std::string> url = kDirectoryUrl) {
         mapScreen = ZelkMapViewController::create({http, reader, overlay, factory, mapHost});
         mapScreen->setMap(&map);
-        mapScreen->setProductsButtonLabel(&mapProductsLabel);
-        mapScreen->setStoresButtonLabel(&mapStoresLabel);
-        mapScreen->setBasketButtonLabel(&mapBasketLabel);
-        mapScreen->setCatalogueButtonLabel(&mapCatalogueLabel);
-        mapScreen->setMoreButtonLabel(&mapMoreLabel);
-        mapScreen->setBasketButton(&mapBasketButton);
-        navigation.stack = {mapScreen.get()};
-        screen->prepareForSegue(StoryboardSegue{"showMapSegue", &navigation, nullptr}, {});
+        mapScreen->setScreenView(&screenView);
+        mapScreen->setStoreLocatorURL(url);
+        mapScreen->setMainViewController(&browser);
         requestsBefore = http.asynchronousCount();
         mapScreen->viewDidLoad();
     }
@@ -92,17 +94,13 @@ class MapScreenTest : public ZelkViewControllerTest {
         return dynamic_cast<FakePinAnnotationView*>(map.viewFor(store.get()));
     }
 
-    FakeMapView map{"map"};
-    FakeLabel mapProductsLabel{"mapProductsLabel"};
-    FakeLabel mapStoresLabel{"mapStoresLabel"};
-    FakeLabel mapBasketLabel{"mapBasketLabel"};
-    FakeLabel mapCatalogueLabel{"mapCatalogueLabel"};
-    FakeLabel mapMoreLabel{"mapMoreLabel"};
-    FakeButton mapProductsButton{"mapProductsButton", 1};
-    FakeButton mapStoresButton{"mapStoresButton", 2};
-    FakeButton mapBasketButton{"mapBasketButton", 3, {256, 872, 64, 88}};
-    FakeButton mapMoreButton{"mapMoreButton", 4};
-    FakeButton mapCatalogueButton{"mapCatalogueButton", 5};
+    FakeHttpClient http;
+    SimdJsonReader reader;
+    FakeProgressOverlay overlay;
+    FakeViewFactory factory;
+    FakeStoreLocatorHost browser;
+    FakeMapView map;
+    FakeMapScreenView screenView;
     SegueRecordingHost mapHost;
     FakeNavigationContainer navigation;
     std::size_t requestsBefore = 0;
@@ -111,11 +109,9 @@ class MapScreenTest : public ZelkViewControllerTest {
 
 TEST_F(MapScreenTest, OpeningCopiesTheBarOnceAndDownloadsUnderTheOverlay) {
     open();
-    EXPECT_EQ(mapProductsLabel.text(), std::optional<std::string>("Products sv-SE"));
-    EXPECT_EQ(mapStoresLabel.text(), std::optional<std::string>("Stores sv-SE"));
-    EXPECT_EQ(mapBasketLabel.text(), std::optional<std::string>("Basket sv-SE"));
-    EXPECT_EQ(mapCatalogueLabel.text(), std::optional<std::string>("Catalogue sv-SE"));
-    EXPECT_EQ(mapMoreLabel.text(), std::optional<std::string>("More sv-SE"));
+    EXPECT_EQ(screenView.titles, browser.titles);
+    EXPECT_EQ(screenView.badge, std::optional<std::string>("3"));
+    EXPECT_EQ(mapScreen->basketBadge(), std::optional<std::string>("3"));
     EXPECT_EQ(map.delegate, mapScreen.get());
 
     ASSERT_EQ(http.asynchronousCount(), requestsBefore + 1);
@@ -125,34 +121,23 @@ TEST_F(MapScreenTest, OpeningCopiesTheBarOnceAndDownloadsUnderTheOverlay) {
     EXPECT_TRUE(mapScreen->stores()->empty());
     EXPECT_TRUE(map.annotations().empty());
 
-    productsLabel.setText("Produkter");
-    EXPECT_EQ(mapProductsLabel.text(), std::optional<std::string>("Products sv-SE"));
+    // Copied once: later changes on the browser screen do not follow.
+    browser.titles.products = "Products";
+    browser.badge = "4";
+    respond(readFixture("three-stores.json"));
+    EXPECT_EQ(screenView.titleChanges, 1);
+    EXPECT_EQ(screenView.badge, std::optional<std::string>("3"));
 }
 
-TEST_F(MapScreenTest, BadgeOfZeroIsNotCopied) {
-    startBrowsing();
-    ASSERT_NE(screen->basketBadge(), nullptr);
-    ASSERT_EQ(screen->basketBadge()->text(), "0");
-    open();
-    EXPECT_EQ(mapScreen->basketBadge(), nullptr);
-    EXPECT_TRUE(mapBasketButton.subviews().empty());
-}
-
-TEST_F(MapScreenTest, BadgeIsCopiedOntoTheMiddleOfTheBasketButton) {
-    startBrowsing();
-    tick("3");
-    ASSERT_EQ(screen->basketBadge()->text(), "3");
-    open();
-    BadgeView* badge = mapScreen->basketBadge();
-    ASSERT_NE(badge, nullptr);
-    EXPECT_NE(badge, screen->basketBadge());
-    EXPECT_EQ(badge->text(), "3");
-    EXPECT_EQ(badge->superview(), &mapBasketButton);
-    EXPECT_EQ(badge->frame(), (Rect{32, 0, 25, 25}));
-    EXPECT_FALSE(badge->isHidden());
-
-    tick("4");
-    EXPECT_EQ(badge->text(), "3");
+TEST_F(MapScreenTest, BadgeOfZeroOrNoneIsNotCopied) {
+    for (const std::optional<std::string>& badge :
+         {std::optional<std::string>("0"), std::optional<std::string>()}) {
+        browser.badge = badge;
+        screenView.badge = "stale";
+        open();
+        EXPECT_EQ(mapScreen->basketBadge(), std::nullopt);
+        EXPECT_EQ(screenView.badge, std::nullopt);
+    }
 }
 
 TEST_F(MapScreenTest, DirectoryBecomesOnePinPerRecordInDirectoryOrder) {
@@ -184,9 +169,9 @@ TEST_F(MapScreenTest, FailedDownloadShowsTheAlertOnceAndTheScreenCanBeLeft) {
     EXPECT_TRUE(map.annotations().empty());
     EXPECT_FALSE(map.showsUserLocation());
 
-    mapScreen->menuButtonWasClicked(mapProductsButton);
-    EXPECT_EQ(webView.loads, std::vector<std::string>{"http://other.example/sv-SE/products"});
-    EXPECT_EQ(host.dismissals, std::vector<bool>{true});
+    mapScreen->menuButtonWasClicked(1);
+    EXPECT_EQ(browser.presses, std::vector<int>{1});
+    EXPECT_EQ(browser.dismissals, std::vector<bool>{true});
 }
 
 TEST_F(MapScreenTest, BodyWithoutADirectoryGivesNoPinsAndNoAlert) {
@@ -213,7 +198,7 @@ TEST_F(MapScreenTest, BodyWithoutADirectoryGivesNoPinsAndNoAlert) {
 
 TEST_F(MapScreenTest, CompletionAfterTheScreenWasLeftOnlyDismissesTheOverlay) {
     open();
-    mapScreen->menuButtonWasClicked(mapStoresButton);
+    mapScreen->menuButtonWasClicked(2);
     std::weak_ptr<ZelkMapViewController> left = mapScreen;
     mapScreen.reset();
     // The handler keeps the screen until it has run.
@@ -227,9 +212,7 @@ TEST_F(MapScreenTest, CompletionAfterTheScreenWasLeftOnlyDismissesTheOverlay) {
 }
 
 TEST_F(MapScreenTest, NoStoreLocatorURLEndsLikeAFailedDownload) {
-    startBrowsing();
-    storeLocaleWith("sv-SE", "storeLocatorURL", "");
-    open();
+    open(std::nullopt);
     EXPECT_EQ(http.asynchronousCount(), requestsBefore);
     EXPECT_FALSE(overlay.isShown());
     EXPECT_EQ(factory.alerts.size(), 1u);
@@ -279,11 +262,11 @@ TEST_F(MapScreenTest, DetailButtonOpensTheSelectedStore) {
     ASSERT_EQ(mapHost.segues.size(), 1u);
     EXPECT_EQ(mapHost.segues[0].identifier, "storeInfoSegue");
 
-    ZelkStoreDetailViewController detail(navigation, screen.get());
+    ZelkStoreDetailViewController detail(navigation, &browser);
     mapScreen->prepareForSegue(StoryboardSegue{"storeInfoSegue", nullptr, &detail}, mapHost.segues[0].sender);
     EXPECT_EQ(detail.store().get(), stores()[1].get());
 
-    ZelkStoreDetailViewController other(navigation, screen.get());
+    ZelkStoreDetailViewController other(navigation, &browser);
     mapScreen->prepareForSegue(StoryboardSegue{"otherSegue", nullptr, &other}, mapHost.segues[0].sender);
     EXPECT_EQ(other.store(), nullptr);
 
@@ -348,30 +331,17 @@ TEST_F(MapScreenTest, ZoomsAgainOnlyWhenAnotherStoreBecomesTheClosest) {
 }
 
 TEST_F(MapScreenTest, BarButtonsHandThePressOverAndCloseTheStoreLocator) {
-    struct Case {
-        FakeButton* button;
-        std::vector<std::string> loads;
-    };
-    const Case cases[] = {
-        {&mapStoresButton, {}},
-        {&mapBasketButton, {"http://shop.example/sv-SE/basket"}},
-        {&mapCatalogueButton, {"http://shop.example/sv-SE/catalogue"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.button->name);
-        if (!screen) {
-            startBrowsing();
-            tick("3");
-        }
-        webView.loads.clear();
-        host.dismissals.clear();
+    for (int tag : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(tag);
+        browser.presses.clear();
+        browser.dismissals.clear();
         openWith(readFixture("three-stores.json"));
         ASSERT_TRUE(map.updateUserLocation(Coordinate{59.3, 18.0}));
-        ASSERT_NE(mapScreen->basketBadge(), nullptr);
+        ASSERT_TRUE(mapScreen->basketBadge());
 
-        mapScreen->menuButtonWasClicked(*c.button);
-        EXPECT_EQ(webView.loads, c.loads);
-        EXPECT_EQ(host.dismissals, std::vector<bool>{true});
+        mapScreen->menuButtonWasClicked(tag);
+        EXPECT_EQ(browser.presses, std::vector<int>{tag});
+        EXPECT_EQ(browser.dismissals, std::vector<bool>{true});
         EXPECT_TRUE(map.annotations().empty());
         EXPECT_FALSE(map.showsUserLocation());
         EXPECT_EQ(map.delegate, nullptr);
@@ -379,10 +349,29 @@ TEST_F(MapScreenTest, BarButtonsHandThePressOverAndCloseTheStoreLocator) {
         EXPECT_FALSE(mapScreen->stores());
         EXPECT_FALSE(mapScreen->storeLocatorURL());
         EXPECT_EQ(mapScreen->foundClosestStore(), nullptr);
-        EXPECT_EQ(mapScreen->basketBadge(), nullptr);
-        EXPECT_TRUE(mapBasketButton.subviews().empty());
+        EXPECT_EQ(mapScreen->basketBadge(), std::nullopt);
+        EXPECT_EQ(screenView.badge, std::nullopt);
     }
-    EXPECT_TRUE(logSink.lines.empty());
+}
+
+// The browser screen as the store locator's host: what the map copies, and what a press on the map's bar
+// does there.
+TEST_F(ZelkViewControllerTest, ServesTheStoreLocatorItsBarAndActions) {
+    startBrowsing();
+    tick("3");
+    StoreLocatorHost& asHost = *screen;
+    EXPECT_EQ(asHost.barTitles(), (MapScreenView::BarTitles{"Products sv-SE", "Stores sv-SE", "Basket sv-SE",
+                                                            "Catalogue sv-SE", "More sv-SE"}));
+    EXPECT_EQ(asHost.basketBadgeText(), std::optional<std::string>("3"));
+    EXPECT_EQ(asHost.currentLocale(), std::optional<std::string>("sv-SE"));
+
+    // Find stores loads nothing; the others act as the browser screen's own buttons.
+    asHost.barButtonWasClicked(2);
+    EXPECT_TRUE(webView.loads.empty());
+    asHost.barButtonWasClicked(3);
+    EXPECT_EQ(webView.loads, std::vector<std::string>{"http://shop.example/sv-SE/basket"});
+    asHost.dismissStoreLocatorAnimated(true);
+    EXPECT_EQ(host.dismissals, std::vector<bool>{true});
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "platform/simdjson/SimdJsonReader.h"
 #include "storelocator/ZelkStoreDetailViewController.h"
+#include "tests/fakes/FakeMapScreenView.h"
 #include "tests/fakes/FakeNavigationContainer.h"
-#include "tests/fakes/FakeTextView.h"
-#include "tests/unit/ZelkViewControllerFixture.h"
+#include "tests/fakes/FakeStoreLocatorHost.h"
 
 namespace zelk::testing {
 namespace {
@@ -20,62 +21,34 @@ class RecordingNavigation : public FakeNavigationContainer {
     std::vector<bool> pops;
 };
 
-// The detail screen pushed over the map screen, presented by a browser screen in the layout of fakes. Every
-// view of the detail screen's layout starts with a placeholder text.
-class StoreDetailScreenTest : public ZelkViewControllerTest {
+// The detail screen pushed over the map screen, presented by a browser screen in "sv-SE".
+class StoreDetailScreenTest : public ::testing::Test {
   protected:
-    static std::string withCaptions(std::string json) {
-        json.insert(
-            json.find('{') + 1,
-            R"("backLabel": "Tillbaka", "telephoneLabel": "Telefon", "holidayHoursLabel": "Helgdagar",)");
-        return json;
+    void useSettings(const std::string& json) { browser.settings = reader.parse(json).value; }
+    void useSwedishCaptions() {
+        useSettings(
+            R"({"backLabel": "Tillbaka", "telephoneLabel": "Telefon", "holidayHoursLabel": "Helgdagar"})");
     }
 
-    void show(std::shared_ptr<ZelkStore> store) {
-        detail = std::make_unique<ZelkStoreDetailViewController>(navigation, screen.get());
-        detail->setAddressField(&addressField);
-        detail->setHolidayOpeningTimesField(&holidayField);
-        detail->setOpeningTimesColumn(&hoursColumn);
-        detail->setDayNamesColumn(&daysColumn);
-        detail->setTelephoneField(&telephoneField);
-        detail->setNameField(&nameField);
-        detail->setBackButton(&backButton);
-        detail->setTelephoneLabel(&telephoneCaption);
-        detail->setHolidayHoursLabel(&holidayCaption);
+    const StoreDetailView::Texts& show(std::shared_ptr<ZelkStore> store) {
+        detail = std::make_unique<ZelkStoreDetailViewController>(navigation, &browser);
+        detail->setView(&view);
         detail->setStore(std::move(store));
         navigation.pushViewControllerAnimated(*detail, true);
         detail->viewDidLoad();
+        EXPECT_EQ(view.shown.size(), 1u);
+        return view.shown.back();
     }
 
+    SimdJsonReader reader;
+    FakeStoreLocatorHost browser;
     RecordingNavigation navigation;
-    FakeTextView addressField{"addressField"};
-    FakeTextView holidayField{"holidayOpeningTimesField"};
-    FakeTextView hoursColumn{"openingTimesColumn"};
-    FakeTextView daysColumn{"dayNamesColumn"};
-    FakeTextView telephoneField{"telephoneField"};
-    FakeLabel nameField{"nameField"};
-    FakeButton backButton{"backButton", 0};
-    FakeTextView telephoneCaption{"telephoneLabel"};
-    FakeLabel holidayCaption{"holidayHoursLabel"};
+    FakeStoreDetailView view;
     std::unique_ptr<ZelkStoreDetailViewController> detail;
-
-    void SetUp() override {
-        for (FakeTextView* view :
-             {&addressField, &holidayField, &hoursColumn, &daysColumn, &telephoneField, &telephoneCaption}) {
-            view->setText("placeholder");
-        }
-        nameField.setText("placeholder");
-        holidayCaption.setText("placeholder");
-        backButton.setTitle("placeholder");
-    }
 };
 
 TEST_F(StoreDetailScreenTest, ShowsTheRecordWithSwedishCaptions) {
-    storeLocale("en-GB");
-    storeLocale("sv-SE", withCaptions(settingsJson("sv-SE")));
-    cookies.set("currentLocale", "sv-SE");
-    start();
-
+    useSwedishCaptions();
     auto store = std::make_shared<ZelkStore>();
     store->setTitle("Zelk Kungsgatan");
     store->setSubtitle("Kungsgatan 12\n111 43 Stockholm");
@@ -84,53 +57,50 @@ TEST_F(StoreDetailScreenTest, ShowsTheRecordWithSwedishCaptions) {
     store->setOpeningTimesDays("M\u00e5-Fr\nL\u00f6\nS\u00f6");
     store->setOpeningTimes("10-19\n10-16\n11-16");
     store->setHolidayOpeningTimes("24/12, St\u00e4ngt\n31/12, 10-15");
-    show(store);
 
-    EXPECT_EQ(nameField.text(), Text("Zelk Kungsgatan"));
-    EXPECT_EQ(addressField.text(), Text("Kungsgatan 12\n111 43 Stockholm"));
-    EXPECT_EQ(telephoneField.text(), Text("+46 8 123 45 67"));
-    EXPECT_EQ(daysColumn.text(), Text("M\u00e5-Fr\nL\u00f6\nS\u00f6"));
-    EXPECT_EQ(hoursColumn.text(), Text("10-19\n10-16\n11-16"));
-    EXPECT_EQ(holidayField.text(), Text("24/12, St\u00e4ngt\n31/12, 10-15"));
-    EXPECT_EQ(backButton.title_, Text("Tillbaka"));
-    EXPECT_EQ(telephoneCaption.text(), Text("Telefon"));
-    EXPECT_EQ(holidayCaption.text(), Text("Helgdagar"));
+    const StoreDetailView::Texts& shown = show(store);
+    EXPECT_EQ(shown.nameField, Text("Zelk Kungsgatan"));
+    EXPECT_EQ(shown.addressField, Text("Kungsgatan 12\n111 43 Stockholm"));
+    EXPECT_EQ(shown.telephoneField, Text("+46 8 123 45 67"));
+    EXPECT_EQ(shown.dayNamesColumn, Text("M\u00e5-Fr\nL\u00f6\nS\u00f6"));
+    EXPECT_EQ(shown.openingTimesColumn, Text("10-19\n10-16\n11-16"));
+    EXPECT_EQ(shown.holidayOpeningTimesField, Text("24/12, St\u00e4ngt\n31/12, 10-15"));
+    EXPECT_EQ(shown.backButton, Text("Tillbaka"));
+    EXPECT_EQ(shown.telephoneLabel, Text("Telefon"));
+    EXPECT_EQ(shown.holidayHoursLabel, Text("Helgdagar"));
     EXPECT_EQ(detail->store(), store);
 }
 
 TEST_F(StoreDetailScreenTest, AbsentTextsLeaveTheirViewsEmptyAndCaptionsStay) {
-    storeLocale("sv-SE", withCaptions(settingsJson("sv-SE")));
-    start();
+    useSwedishCaptions();
     auto store = std::make_shared<ZelkStore>();
     store->setTitle("Zelk utan telefon");
     store->setAddress("Gatan 1");
-    show(store);
-
-    EXPECT_EQ(nameField.text(), Text("Zelk utan telefon"));
-    EXPECT_EQ(addressField.text(), Text("Gatan 1"));
-    EXPECT_EQ(telephoneField.text(), std::nullopt);
-    EXPECT_EQ(holidayField.text(), std::nullopt);
-    EXPECT_EQ(hoursColumn.text(), std::nullopt);
-    EXPECT_EQ(daysColumn.text(), std::nullopt);
-    EXPECT_EQ(telephoneCaption.text(), Text("Telefon"));
-    EXPECT_EQ(holidayCaption.text(), Text("Helgdagar"));
+    const StoreDetailView::Texts& shown = show(store);
+    EXPECT_EQ(shown.nameField, Text("Zelk utan telefon"));
+    EXPECT_EQ(shown.addressField, Text("Gatan 1"));
+    EXPECT_EQ(shown.telephoneField, std::nullopt);
+    EXPECT_EQ(shown.holidayOpeningTimesField, std::nullopt);
+    EXPECT_EQ(shown.openingTimesColumn, std::nullopt);
+    EXPECT_EQ(shown.dayNamesColumn, std::nullopt);
+    EXPECT_EQ(shown.telephoneLabel, Text("Telefon"));
+    EXPECT_EQ(shown.holidayHoursLabel, Text("Helgdagar"));
 }
 
-TEST_F(StoreDetailScreenTest, NoStoredSettingsLeaveTheCaptionsEmpty) {
-    start();
-    ASSERT_FALSE(screen->currentLocaleSettings());
-    show(std::make_shared<ZelkStore>());
-    EXPECT_EQ(backButton.title_, std::nullopt);
-    EXPECT_EQ(telephoneCaption.text(), std::nullopt);
-    EXPECT_EQ(holidayCaption.text(), std::nullopt);
-    EXPECT_EQ(nameField.text(), std::nullopt);
+TEST_F(StoreDetailScreenTest, NoStoredSettingsOrMissingCaptionsLeaveThemEmpty) {
+    for (const char* settings : {"", R"({"telephoneLabel": 7})"}) {
+        SCOPED_TRACE(settings);
+        view.shown.clear();
+        useSettings(settings);
+        const StoreDetailView::Texts& shown = show(std::make_shared<ZelkStore>());
+        EXPECT_EQ(shown, StoreDetailView::Texts{});
+    }
 }
 
 TEST_F(StoreDetailScreenTest, BackPopsAnimated) {
-    start();
     show(std::make_shared<ZelkStore>());
     ASSERT_EQ(navigation.topViewController(), detail.get());
-    detail->goBack(backButton);
+    detail->goBack();
     EXPECT_EQ(navigation.pops, std::vector<bool>{true});
     EXPECT_TRUE(navigation.stack.empty());
 }

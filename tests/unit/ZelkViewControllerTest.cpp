@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include "browser/MapScreenHandOver.h"
+#include "storelocator/MapScreenHandOver.h"
 #include "tests/fakes/FakeNavigationContainer.h"
 
 namespace zelk::testing {
@@ -586,9 +586,9 @@ TEST_F(ZelkViewControllerTest, MoreMenuChoiceIsResolvedAgainstTheSettingsOfTheMo
 class FakeMapScreen : public ViewController, public MapScreenHandOver {
   public:
     void setStoreLocatorURL(const std::optional<std::string>& url) override { storeLocatorURL = url; }
-    void setMainViewController(ZelkViewController* screen) override { mainViewController = screen; }
+    void setMainViewController(StoreLocatorHost* screen) override { mainViewController = screen; }
     std::optional<std::optional<std::string>> storeLocatorURL;  // outer: whether it was set at all
-    ZelkViewController* mainViewController = nullptr;
+    StoreLocatorHost* mainViewController = nullptr;
 };
 
 TEST_F(ZelkViewControllerTest, MapSegueHandsOverTheDirectoryUrlAndTheScreen) {
@@ -606,7 +606,7 @@ TEST_F(ZelkViewControllerTest, MapSegueHandsOverTheDirectoryUrlAndTheScreen) {
 
     screen->prepareForSegue(StoryboardSegue{"showMapSegue", &navigation, nullptr}, {});
     EXPECT_EQ(map.storeLocatorURL, std::optional<std::string>("http://shop.example/sv-SE/stores.json"));
-    EXPECT_EQ(map.mainViewController, screen.get());
+    EXPECT_EQ(map.mainViewController, static_cast<StoreLocatorHost*>(screen.get()));
 
     screen->setCurrentLocale("fi-FI");
     FakeMapScreen second;
@@ -614,7 +614,7 @@ TEST_F(ZelkViewControllerTest, MapSegueHandsOverTheDirectoryUrlAndTheScreen) {
     screen->prepareForSegue(StoryboardSegue{"showMapSegue", &navigation, nullptr}, {});
     ASSERT_TRUE(second.storeLocatorURL);
     EXPECT_EQ(*second.storeLocatorURL, std::nullopt);
-    EXPECT_EQ(second.mainViewController, screen.get());
+    EXPECT_EQ(second.mainViewController, static_cast<StoreLocatorHost*>(screen.get()));
 }
 
 TEST_F(ZelkViewControllerTest, DismissalGoesToTheScreenHost) {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-namespace zelk {
+#include "storelocator/StoreLocatorHost.h"
 
-class ZelkViewController;
+namespace zelk {
 
 // What the store map screen takes from the browser screen when "showMapSegue" runs: the directory URL of
 // the current locale and a back reference (not owned) to the browser screen.
@@ -13,7 +13,7 @@ class MapScreenHandOver {
   public:
     virtual ~MapScreenHandOver() = default;
     virtual void setStoreLocatorURL(const std::optional<std::string>& url) = 0;
-    virtual void setMainViewController(ZelkViewController* screen) = 0;
+    virtual void setMainViewController(StoreLocatorHost* screen) = 0;
 };
 
 }  // namespace zelk

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtk/gtk.h>
-
 #include <string>
 
 #include "platform/HttpClient.h"
@@ -9,16 +7,15 @@
 #include "platform/ProgressOverlay.h"
 #include "platform/ViewFactory.h"
 #include "platform/gtk/GtkScreenHost.h"
+#include "storelocator/StoreLocatorHost.h"
 
 namespace zelk {
 
-class ZelkViewController;
-
 // The store locator's layout and wiring: builds the navigation container with the map screen from its
 // GtkBuilder file for the browser screen's transition to the map, and the detail screen for the map
-// screen's transition to a store, wrapping the widgets in the view adapters and connecting the controls to
-// the screens' operations.
-class GtkStoreLocator {
+// screen's transition to a store, hands the screens their views and connects the controls to the screens'
+// operations.
+class StoreLocator {
   public:
     struct Services {
         HttpClient& httpClient;
@@ -27,18 +24,18 @@ class GtkStoreLocator {
         ViewFactory& viewFactory;
         // Presents the store locator over the browser screen and dismisses it.
         ScreenHost& presenter;
-        // The browser screen: it presents the store locator and gives the detail screen its captions.
-        const ZelkViewController& browserScreen;
+        // The browser screen: the map screen's host, and the detail screen's source of captions.
+        StoreLocatorHost& browserScreen;
         // The app's desktop file name, by which the location service knows the app.
         std::string desktopId;
     };
 
     static constexpr const char* kShowMapSegue = "showMapSegue";
 
-    explicit GtkStoreLocator(Services services);
+    explicit StoreLocator(Services services);
 
     // The destination of the browser screen's transition to the map: the navigation container with a new
-    // map screen on top; its views load once it is laid out.
+    // map screen on top; its views load once it is shown.
     GtkScreenHost::Presentation buildMapPresentation();
 
   private:

@@ -1,0 +1,173 @@
+#include "app/StoreLocator.h"
+
+#include <shumate/shumate.h>
+
+#include <memory>
+
+#include "platform/glib/CxxCallbacks.h"
+#include "platform/glib/GObjectPtr.h"
+#include "platform/gtk/GeoCluePositionSource.h"
+#include "platform/gtk/GtkMapScreenView.h"
+#include "platform/gtk/GtkMapView.h"
+#include "platform/gtk/GtkNavigationContainer.h"
+#include "platform/gtk/GtkStoreDetailView.h"
+#include "storelocator/ZelkMapViewController.h"
+#include "storelocator/ZelkStoreDetailViewController.h"
+
+namespace zelk {
+
+namespace {
+
+constexpr const char* kMapLayoutResource = "/com/zelk/Zelk/store-locator.ui";
+constexpr const char* kDetailLayoutResource = "/com/zelk/Zelk/store-detail.ui";
+
+GObjectPtr<GtkBuilder> loadLayout(const char* resource) {
+    auto builder = GObjectPtr<GtkBuilder>::adopt(gtk_builder_new());
+    g_autoptr(GError) error = nullptr;
+    if (!gtk_builder_add_from_resource(builder.get(), resource, &error)) {
+        // The layout is compiled into the program: failing to read it is a build fault, not a user's.
+        g_error("zelk: cannot load the layout %s: %s", resource, error->message);
+    }
+    return builder;
+}
+
+template <typename T>
+T* objectIn(GtkBuilder* builder, const char* id) {
+    GObject* found = gtk_builder_get_object(builder, id);
+    if (!found) {
+        g_error("zelk: the store locator layout has no object \"%s\"", id);
+    }
+    return reinterpret_cast<T*>(found);
+}
+
+// The bar tag a button carries in the layout (its action target).
+int tagOf(GtkWidget* button) {
+    GVariant* target = gtk_actionable_get_action_target_value(GTK_ACTIONABLE(button));
+    return target != nullptr && g_variant_is_of_type(target, G_VARIANT_TYPE_INT32)
+               ? g_variant_get_int32(target)
+               : 0;
+}
+
+// The detail screen and its view, for as long as its page is on the stack.
+struct DetailSession {
+    GObjectPtr<GtkBuilder> builder;
+    std::unique_ptr<GtkStoreDetailView> view;
+    std::unique_ptr<ZelkStoreDetailViewController> screen;
+};
+
+// The map screen, its navigation container and its views, while the store locator is shown.
+struct MapSession {
+    GObjectPtr<GtkBuilder> builder;
+    std::unique_ptr<GtkNavigationContainer> navigation;
+    std::unique_ptr<GtkMapView> map;
+    std::unique_ptr<GtkMapScreenView> screenView;
+    std::shared_ptr<ZelkMapViewController> screen;
+
+    ~MapSession() {
+        // The screen goes first: it clears itself from the views it reports to.
+        screen.reset();
+        navigation.reset();
+        map.reset();
+    }
+};
+
+GtkNavigationContainer::Page buildDetailPage(GtkNavigationContainer& navigation,
+                                             const StoreLocatorHost& browserScreen) {
+    auto session = std::make_shared<DetailSession>();
+    session->builder = loadLayout(kDetailLayoutResource);
+    GtkBuilder* builder = session->builder.get();
+    session->view = std::make_unique<GtkStoreDetailView>(GtkStoreDetailView::Widgets{
+        .nameField = objectIn<GtkLabel>(builder, "detail_name"),
+        .addressField = objectIn<GtkTextView>(builder, "detail_address"),
+        .holidayOpeningTimesField = objectIn<GtkTextView>(builder, "detail_holiday_times"),
+        .openingTimesColumn = objectIn<GtkTextView>(builder, "detail_opening_times"),
+        .dayNamesColumn = objectIn<GtkTextView>(builder, "detail_day_names"),
+        .telephoneField = objectIn<GtkTextView>(builder, "detail_telephone"),
+        .backButton = objectIn<GtkButton>(builder, "detail_back_button"),
+        .telephoneLabel = objectIn<GtkTextView>(builder, "detail_telephone_caption"),
+        .holidayHoursLabel = objectIn<GtkLabel>(builder, "detail_holiday_caption"),
+    });
+    session->screen = std::make_unique<ZelkStoreDetailViewController>(navigation, &browserScreen);
+    ZelkStoreDetailViewController* screen = session->screen.get();
+    screen->setView(session->view.get());
+    connectSignal<void(GtkButton*)>(objectIn<GtkButton>(builder, "detail_back_button"), "clicked",
+                                    [screen](GtkButton*) { screen->goBack(); });
+
+    return GtkNavigationContainer::Page{screen, objectIn<GtkWidget>(builder, "detail_screen"), session,
+                                        [screen] { screen->viewDidLoad(); }};
+}
+
+}  // namespace
+
+StoreLocator::StoreLocator(Services services) : services_(std::move(services)) {}
+
+GtkScreenHost::Presentation StoreLocator::buildMapPresentation() {
+    g_type_ensure(SHUMATE_TYPE_SIMPLE_MAP);
+    // Let go from the main loop: the store locator closes from a click on its own bar, whose handler is
+    // still running when the presentation is let go.
+    std::shared_ptr<MapSession> session(std::make_unique<MapSession>().release(), [](MapSession* gone) {
+        runWhenIdle([held = std::shared_ptr<MapSession>(gone)] {});
+    });
+    session->builder = loadLayout(kMapLayoutResource);
+    GtkBuilder* builder = session->builder.get();
+
+    session->navigation = std::make_unique<GtkNavigationContainer>(
+        objectIn<GtkStack>(builder, "store_locator_stack"), services_.presenter);
+    GtkNavigationContainer& navigation = *session->navigation;
+    session->map = std::make_unique<GtkMapView>(objectIn<ShumateSimpleMap>(builder, "store_map"),
+                                                std::make_unique<GeoCluePositionSource>(services_.desktopId));
+    std::array<GtkMapScreenView::BarButton, 5> bar;
+    const char* ids[][2] = {{"map_products_label", "map_products_button"},
+                            {"map_stores_label", "map_stores_button"},
+                            {"map_basket_label", "map_basket_button"},
+                            {"map_catalogue_label", "map_catalogue_button"},
+                            {"map_more_label", "map_more_button"}};
+    for (std::size_t i = 0; i < bar.size(); ++i) {
+        bar[i] = {objectIn<GtkLabel>(builder, ids[i][0]), objectIn<GtkWidget>(builder, ids[i][1])};
+    }
+    session->screenView =
+        std::make_unique<GtkMapScreenView>(bar, objectIn<GtkLabel>(builder, "map_basket_badge"));
+
+    session->screen = ZelkMapViewController::create(
+        ZelkMapViewController::Collaborators{services_.httpClient, services_.jsonReader,
+                                             services_.progressOverlay, services_.viewFactory, navigation});
+    ZelkMapViewController& screen = *session->screen;
+    screen.setMap(session->map.get());
+    screen.setScreenView(session->screenView.get());
+
+    navigation.setRoot(screen, objectIn<GtkWidget>(builder, "map_screen"));
+    std::weak_ptr<ZelkMapViewController> weakScreen = session->screen;
+    navigation.setPrepare([weakScreen](const StoryboardSegue& segue, const std::any& sender) {
+        if (auto mapScreen = weakScreen.lock()) {
+            mapScreen->prepareForSegue(segue, sender);
+        }
+    });
+    const StoreLocatorHost& browserScreen = services_.browserScreen;
+    navigation.registerSegue(ZelkMapViewController::kStoreInfoSegue, [&navigation, &browserScreen] {
+        return buildDetailPage(navigation, browserScreen);
+    });
+
+    // Each bar button carries the tag of the browser screen's button of the same role (from the layout).
+    for (const GtkMapScreenView::BarButton& button : bar) {
+        connectSignal<void(GtkButton*)>(button.button, "clicked",
+                                        [weakScreen, tag = tagOf(button.button)](GtkButton*) {
+                                            if (auto mapScreen = weakScreen.lock()) {
+                                                mapScreen->menuButtonWasClicked(tag);
+                                            }
+                                        });
+    }
+
+    GtkScreenHost::Presentation presentation;
+    presentation.navigation = &navigation;
+    presentation.destination = &screen;
+    presentation.widget = navigation.widget();
+    presentation.owner = session;
+    presentation.didShow = [weakScreen] {
+        if (auto mapScreen = weakScreen.lock()) {
+            mapScreen->viewDidLoad();
+        }
+    };
+    return presentation;
+}
+
+}  // namespace zelk

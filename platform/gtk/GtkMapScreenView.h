@@ -1,0 +1,30 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <array>
+
+#include "platform/MapScreenView.h"
+
+namespace zelk {
+
+// The map screen's bar on the layout's widgets: each label names its button for assistive technologies;
+// the badge is a label the layout places over the basket button.
+class GtkMapScreenView : public MapScreenView {
+  public:
+    struct BarButton {
+        GtkLabel* label = nullptr;
+        GtkWidget* button = nullptr;
+    };
+    // In the order products, stores, basket, catalogue, more.
+    GtkMapScreenView(std::array<BarButton, 5> bar, GtkLabel* badge);
+
+    void setBarTitles(const BarTitles& titles) override;
+    void setBasketBadge(const std::optional<std::string>& text) override;
+
+  private:
+    std::array<BarButton, 5> bar_;
+    GtkLabel* badge_;
+};
+
+}  // namespace zelk
