@@ -149,12 +149,12 @@ SoupHttpClient::SoupHttpClient(SystemInfo systemInfo, CookieStorage& cookies, Ru
       inactivityTimeout_(inactivityTimeout),
       activity_(runLoop),
       queue_(runLoop, maxConcurrentRequests) {
-    session_ = GObjectPtr<SoupSession>::adopt(newSession());
+    session_ = GObjectPtr<SoupSession>::adopt(newSession(inactivityTimeout_));
     // The synchronous session belongs to a context of its own, so its work never dispatches a main-loop
     // source.
     syncContext_ = g_main_context_new();
     g_main_context_push_thread_default(syncContext_);
-    syncSession_ = GObjectPtr<SoupSession>::adopt(newSession());
+    syncSession_ = GObjectPtr<SoupSession>::adopt(newSession(inactivityTimeout_));
     g_main_context_pop_thread_default(syncContext_);
 }
 
@@ -172,11 +172,14 @@ SoupHttpClient::~SoupHttpClient() {
     g_main_context_unref(syncContext_);
 }
 
-SoupSession* SoupHttpClient::newSession() {
+SoupSession* SoupHttpClient::newSession(Seconds inactivityTimeout) {
     // The client limits its requests itself; libsoup's limits (2 per host by default) stay out of the way.
-    // Its own time-out is off: the client's inactivity timer covers connecting, headers and body alike.
-    SoupSession* session =
-        soup_session_new_with_options("max-conns", 32, "max-conns-per-host", 16, "timeout", 0u, nullptr);
+    // libsoup's time-out is the socket's: every read that returns data starts it afresh, so it is what sees
+    // each byte of a head trickling in. It counts whole seconds; the client's own timer (to the
+    // millisecond) covers the rest of a request, from connecting to the request sent and the whole body.
+    const auto socketTimeout = static_cast<guint>(std::max(1.0, std::ceil(inactivityTimeout.count())));
+    SoupSession* session = soup_session_new_with_options("max-conns", 32, "max-conns-per-host", 16, "timeout",
+                                                         socketTimeout, nullptr);
     // The client asks for gzip alone and inflates the body itself, so a damaged body fails the request.
     soup_session_remove_feature_by_type(session, SOUP_TYPE_CONTENT_DECODER);
     return session;
@@ -315,6 +318,16 @@ void SoupHttpClient::startHop(const TransferPtr& transfer) {
     transfer->message = GObjectPtr<SoupMessage>::adopt(message);
     transfer->status = 0;
     armInactivityTimer(transfer);
+    // Once the request is out, the socket's time-out waits for the head: it sees every byte of it.
+    g_signal_connect_data(
+        message, "wrote-body", G_CALLBACK(+[](SoupMessage*, gpointer data) {
+            if (TransferPtr transfer = static_cast<std::weak_ptr<Transfer>*>(data)->lock()) {
+                Transfer::stop(transfer->inactivityTimer);
+            }
+        }),
+        new std::weak_ptr<Transfer>(transfer),
+        [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Transfer>*>(data); },
+        static_cast<GConnectFlags>(0));
     soup_session_send_async(
         transfer->session, message, G_PRIORITY_DEFAULT, transfer->cancellable.get(),
         [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -547,10 +560,13 @@ gboolean SoupHttpClient::inactivityTimerFired(gpointer data) {
         client->armInactivityTimer(transfer);
         return G_SOURCE_REMOVE;
     }
-    client->failTransfer(transfer, "The request timed out: no data arrived for " +
-                                       secondsText(client->inactivityTimeout_.count()) + " seconds (" +
-                                       transfer->url + ").");
+    client->failTransfer(transfer, client->timedOutText(*transfer));
     return G_SOURCE_REMOVE;
+}
+
+std::string SoupHttpClient::timedOutText(const Transfer& transfer) const {
+    return "The request timed out: no data arrived for " + secondsText(inactivityTimeout_.count()) +
+           " seconds (" + transfer.url + ").";
 }
 
 std::string SoupHttpClient::describe(const GError* error, const Transfer& transfer) const {
@@ -565,7 +581,7 @@ std::string SoupHttpClient::describe(const GError* error, const Transfer& transf
             case G_IO_ERROR_NETWORK_UNREACHABLE:
                 return "Could not connect to the server " + server + ": it cannot be reached" + where + ".";
             case G_IO_ERROR_TIMED_OUT:
-                return "The request timed out" + where + ".";
+                return timedOutText(transfer);
             case G_IO_ERROR_PARTIAL_INPUT:
             case G_IO_ERROR_CONNECTION_CLOSED:
                 return "The server closed the connection before the response was complete" + where + ".";

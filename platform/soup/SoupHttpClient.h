@@ -30,7 +30,8 @@ namespace zelk {
 // the request); one "Cookie" header from the shared storage for that hop's URL; every Set-Cookie goes back
 // into the storage. Redirects (301, 302, 303, 307) are followed by the client, at most five in a row, each
 // as a GET. A request fails when nothing arrives for the inactivity time-out (every byte re-arms it,
-// headers included), and when it outlasts its own deadline, if it has one. Bodies are capped per request,
+// headers included; while the head is awaited it counts in whole seconds, rounded up), and when it
+// outlasts its own deadline, if it has one. Bodies are capped per request,
 // counted as received and once inflated; a body over its cap is logged. No cache; the status is not examined.
 // At most four asynchronous requests run at once, the others wait in order. The synchronous request is not
 // counted against the four: it blocks the main loop, which the running ones need to end, so waiting for one
@@ -73,7 +74,7 @@ class SoupHttpClient : public HttpClient {
     struct Transfer;
     using TransferPtr = std::shared_ptr<Transfer>;
 
-    static SoupSession* newSession();
+    static SoupSession* newSession(Seconds inactivityTimeout);
     TransferPtr newTransfer(const std::string& url, const HttpRequestOptions& options, SoupSession* session,
                             GMainContext* context);
     void deliver(HttpResult result, CompletionHandler completion, FailureHandler failure);
@@ -91,6 +92,7 @@ class SoupHttpClient : public HttpClient {
     void armInactivityTimer(const TransferPtr& transfer);
     static gboolean inactivityTimerFired(gpointer data);
     std::string describe(const GError* error, const Transfer& transfer) const;
+    std::string timedOutText(const Transfer& transfer) const;
 
     SystemInfo systemInfo_;
     CookieStorage& cookies_;
