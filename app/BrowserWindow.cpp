@@ -61,25 +61,25 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
     mainView_->viewCore().setSubviewLayer(object<GtkOverlay>("main_view"));
 
     webView_ = std::make_unique<GtkWebView>(object<WebKitWebView>("web_view"));
-    bogusSearchBar_ = std::make_unique<GtkSearchBarView>(
-        object<GtkWidget>("bogus_search_bar"), object<GtkWidget>("bogus_search_field"),
-        object<GtkLabel>("bogus_search_placeholder"), nullptr);
-    searchBar_ =
-        std::make_unique<GtkSearchBarView>(object<GtkWidget>("search_bar"), object<GtkWidget>("search_entry"),
-                                           nullptr, object<GtkButton>("search_cancel_button"));
-    resultsTable_ = std::make_unique<GtkTableView>(object<GtkListBox>("search_results_list"));
-    searchDisplay_ = std::make_unique<GtkSearchDisplayView>(
-        *searchBar_, *resultsTable_, object<GtkWidget>("search_dim"), object<GtkWidget>("search_results"));
-    searchBarBackground_ = std::make_unique<GtkWidgetView>(object<GtkWidget>("search_bar_background"));
+    searchField_ = std::make_unique<GtkSearchFieldView>(GtkSearchFieldView::Widgets{
+        .decorativeField = object<GtkButton>("bogus_search_field"),
+        .decorativePlaceholder = object<GtkLabel>("bogus_search_placeholder"),
+        .decorativeArea = {object<GtkWidget>("search_row"), object<GtkWidget>("search_bar_background")},
+        .searchBar = object<GtkWidget>("search_bar"),
+        .entry = object<GtkSearchEntry>("search_entry"),
+        .cancelButton = object<GtkButton>("search_cancel_button"),
+        .dim = object<GtkWidget>("search_dim"),
+    });
+    suggestionList_ = std::make_unique<GtkSuggestionListView>(object<GtkListView>("search_results_list"),
+                                                              object<GtkWidget>("search_results"));
 
     noConnectionView_ = std::make_unique<GtkWidgetView>(object<GtkWidget>("no_connection_view"));
     // The screen finds the heading and the text as the first two subviews.
     noConnectionView_->viewCore().adoptLayoutSubview(wrapLabel("no_connection_heading", nullptr));
     noConnectionView_->viewCore().adoptLayoutSubview(wrapLabel("no_connection_text", nullptr));
 
-    // Frames the screen reads (the decorative bar's, the web view's) are relative to the main view.
-    for (View* view : std::initializer_list<View*>{searchBarBackground_.get(), bogusSearchBar_.get(),
-                                                   webView_.get(), noConnectionView_.get()}) {
+    // Frames the screen reads (the web view's) are relative to the main view.
+    for (View* view : std::initializer_list<View*>{webView_.get(), noConnectionView_.get()}) {
         mainView_->viewCore().adoptLayoutSubview(*view);
     }
 
@@ -142,10 +142,9 @@ void BrowserWindow::connectControls() {
     ZelkViewController& screen = *screen_;
     screen.setMainView(mainView_.get());
     screen.setWebView(webView_.get());
-    screen.setBogusSearchBar(bogusSearchBar_.get());
-    screen.setSearchBarBackground(searchBarBackground_.get());
     screen.setNoConnectionView(noConnectionView_.get());
-    screen.setSearchDisplay(searchDisplay_.get());
+    screen.search().setSearchField(searchField_.get());
+    screen.search().setSuggestionList(suggestionList_.get());
     screen.setProductsButtonLabel(&wrapLabel("products_label", "products_button"));
     screen.setStoresButtonLabel(&wrapLabel("stores_label", "stores_button"));
     screen.setBasketButtonLabel(&wrapLabel("basket_label", "basket_button"));
@@ -159,9 +158,6 @@ void BrowserWindow::connectControls() {
         button.setClickHandler([this, &button] { screen_->menuButtonWasClicked(button); });
         mainView_->viewCore().adoptLayoutSubview(button);
     }
-    GtkButtonView& logo = *buttons_.back();
-    screen.setSearchBarLogoButton(&logo);
-
     GtkButtonView& stores = *buttons_[1];
     // The layout's transition to the store locator hangs on the find-stores button.
     stores.setClickHandler([this, &stores] {
@@ -227,8 +223,8 @@ bool BrowserWindow::handleKey(guint keyval, GdkModifierType state) {
         if (GtkActionSheet::cancelShown(sheetLayer_)) {
             return true;
         }
-        if (searchDisplay_->isActive()) {
-            searchBar_->cancel();
+        if (searchField_->isSearchModeShown()) {
+            searchField_->cancel();
             return true;
         }
         return false;
@@ -238,8 +234,8 @@ bool BrowserWindow::handleKey(guint keyval, GdkModifierType state) {
     }
     if ((keyval == GDK_KEY_f || keyval == GDK_KEY_F) && modifiers == GDK_CONTROL_MASK) {
         // As a tap on the decorative field: the screen decides whether search mode may start now.
-        if (!searchDisplay_->isActive()) {
-            bogusSearchBar_->tapField();
+        if (!searchField_->isSearchModeShown()) {
+            searchField_->tapDecorativeField();
         }
         return true;
     }
@@ -266,11 +262,12 @@ gboolean BrowserWindow::onKeyPressedUnhandled(GtkEventControllerKey*, guint keyv
                                               GdkModifierType state, gpointer data) {
     auto* self = static_cast<BrowserWindow*>(data);
     const bool plain = (state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK)) == 0;
-    if (keyval != GDK_KEY_slash || !plain || self->focusIsInText() || self->searchDisplay_->isActive() ||
-        self->sheetLayer_.shown || self->alert_->isShown() || self->screenHost_->isPresenting()) {
+    if (keyval != GDK_KEY_slash || !plain || self->focusIsInText() ||
+        self->searchField_->isSearchModeShown() || self->sheetLayer_.shown || self->alert_->isShown() ||
+        self->screenHost_->isPresenting()) {
         return FALSE;
     }
-    self->bogusSearchBar_->tapField();
+    self->searchField_->tapDecorativeField();
     return TRUE;
 }
 

@@ -24,9 +24,8 @@
 #include "platform/gtk/GtkNetworkActivityIndicator.h"
 #include "platform/gtk/GtkProgressOverlay.h"
 #include "platform/gtk/GtkScreenHost.h"
-#include "platform/gtk/GtkSearchBarView.h"
-#include "platform/gtk/GtkSearchDisplayView.h"
-#include "platform/gtk/GtkTableView.h"
+#include "platform/gtk/GtkSearchFieldView.h"
+#include "platform/gtk/GtkSuggestionListView.h"
 #include "platform/gtk/GtkViewBase.h"
 #include "platform/gtk/GtkViewFactory.h"
 #include "platform/gtk/GtkWebView.h"
@@ -91,11 +90,8 @@ class BrowserWindow {
 
     std::unique_ptr<GtkWidgetView> mainView_;
     std::unique_ptr<GtkWebView> webView_;
-    std::unique_ptr<GtkSearchBarView> bogusSearchBar_;
-    std::unique_ptr<GtkSearchBarView> searchBar_;
-    std::unique_ptr<GtkTableView> resultsTable_;
-    std::unique_ptr<GtkSearchDisplayView> searchDisplay_;
-    std::unique_ptr<GtkWidgetView> searchBarBackground_;
+    std::unique_ptr<GtkSearchFieldView> searchField_;
+    std::unique_ptr<GtkSuggestionListView> suggestionList_;
     std::unique_ptr<GtkWidgetView> noConnectionView_;
     std::vector<std::unique_ptr<GtkButtonView>> buttons_;
     std::vector<std::unique_ptr<GtkLabelView>> labels_;

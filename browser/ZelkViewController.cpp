@@ -9,9 +9,6 @@
 #include "browser/LastBasketCount.h"
 #include "browser/LoadableUrl.h"
 #include "platform/Log.h"
-#include "search/AutosuggestResponse.h"
-#include "search/SearchUrls.h"
-#include "search/SuggestionRow.h"
 #include "settings/LocaleSettingsKeys.h"
 #include "storelocator/MapScreenHandOver.h"
 
@@ -49,8 +46,10 @@ ZelkViewController::ZelkViewController(Collaborators collaborators)
       viewFactory_(collaborators.viewFactory),
       screenHost_(collaborators.screenHost),
       deviceLocale_(std::move(collaborators.deviceLocale)),
-      systemVersion_(std::move(collaborators.systemVersion)),
-      self_(std::make_shared<ZelkViewController*>(this)) {}
+      self_(std::make_shared<ZelkViewController*>(this)),
+      search_(std::make_unique<ZelkSearchController>(ZelkSearchController::Collaborators{
+          *this, collaborators.runLoop, collaborators.httpClient, collaborators.jsonReader,
+          std::move(collaborators.systemVersion)})) {}
 
 ZelkViewController::~ZelkViewController() {
     if (syncTimer_) {
@@ -71,22 +70,9 @@ void ZelkViewController::viewDidLoad() {
     if (webView_ != nullptr) {
         webView_->setDelegate(this);
     }
-    if (bogusSearchBar_ != nullptr) {
-        bogusSearchBar_->setDelegate(this);
-    }
-    if (searchDisplay_ != nullptr) {
-        searchDisplay_->setDelegate(this);
-        searchDisplay_->searchBar().setDelegate(this);
-        searchDisplay_->searchResultsTableView().setDataSource(this);
-        searchDisplay_->searchResultsTableView().setDelegate(this);
-    }
 
     mode_ = kModeFirstLoad;
-    currentSearchResults_.clear();
-    if (searchDisplay_ != nullptr) {
-        searchDisplay_->searchBar().setBackgroundColor(Color{0, 0, 0, 0});
-    }
-    detachDecorativeSearchField();
+    search_->viewDidLoad();
     setCurrentLocale(readCookieNatively(kLocaleCookie));
     goToURL(stringIn(currentLocaleSettings(), keys::host));
     createBasketBadge();
@@ -99,29 +85,6 @@ void ZelkViewController::viewDidLoad() {
             syncAppState();
         }
     });
-}
-
-void ZelkViewController::detachDecorativeSearchField() {
-    if (bogusSearchBar_ == nullptr || mainView_ == nullptr) {
-        return;
-    }
-    for (View* subview : bogusSearchBar_->subviews()) {
-        if (dynamic_cast<SearchBarTextField*>(subview) == nullptr) {
-            continue;
-        }
-        if (View* bar = subview->superview(); bar != nullptr) {
-            bar->setAlpha(0);
-        }
-        if (bogusSearchContainerView_) {
-            replacedContainers_.push_back(std::move(bogusSearchContainerView_));
-        }
-        bogusSearchContainerView_ = viewFactory_.makeView(bogusSearchBar_->frame());
-        if (!bogusSearchContainerView_) {
-            return;
-        }
-        bogusSearchContainerView_->addSubview(*subview);
-        mainView_->addSubview(*bogusSearchContainerView_);
-    }
 }
 
 void ZelkViewController::createBasketBadge() {
@@ -252,13 +215,7 @@ void ZelkViewController::applyLocale(const std::string& code) {
             setText(dynamic_cast<Label*>(subviews[1]), stringIn(settings, keys::errorDescription));
         }
     }
-    const std::optional<std::string> placeholder = stringIn(settings, keys::searchLabel);
-    if (bogusSearchBar_ != nullptr) {
-        bogusSearchBar_->setPlaceholder(placeholder);
-    }
-    if (searchDisplay_ != nullptr) {
-        searchDisplay_->searchBar().setPlaceholder(placeholder);
-    }
+    search_->setPlaceholder(stringIn(settings, keys::searchLabel));
 }
 
 void ZelkViewController::syncAppState() {
@@ -328,7 +285,7 @@ void ZelkViewController::webViewDidFailLoadWithError(WebView&, const WebViewErro
 
 void ZelkViewController::enterNoConnectionMode() {
     if (mode_ == kModeSearch) {
-        exitSearchMode();
+        search_->exitSearchMode();
     }
     mode_ = kModeNoConnection;
     if (webView_ != nullptr) {
@@ -445,184 +402,6 @@ MapScreenView::BarTitles ZelkViewController::barTitles() const {
 
 std::optional<std::string> ZelkViewController::basketBadgeText() const {
     return basketBadge_ ? std::optional<std::string>(basketBadge_->text()) : std::nullopt;
-}
-
-// ---- Search mode
-
-void ZelkViewController::enterSearchMode() {
-    if (bogusSearchContainerView_) {
-        bogusSearchContainerView_->setHidden(true);
-    }
-    if (searchBarBackground_ != nullptr) {
-        searchBarBackground_->setHidden(true);
-    }
-    if (searchBarLogoButton_ != nullptr) {
-        searchBarLogoButton_->setHidden(true);
-    }
-    if (searchDisplay_ != nullptr) {
-        searchDisplay_->searchBar().setHidden(false);
-        searchDisplay_->setActiveAnimated(true, true);
-        searchDisplay_->searchBar().sizeToFit();
-    }
-    mode_ = kModeSearch;
-    if (searchDisplay_ != nullptr) {
-        searchDisplay_->searchBar().becomeFirstResponder();
-    }
-}
-
-void ZelkViewController::exitSearchMode() {
-    if (searchDisplay_ != nullptr) {
-        searchDisplay_->setActiveAnimated(false, true);
-        searchDisplay_->searchBar().setHidden(true);
-    }
-    if (bogusSearchContainerView_) {
-        bogusSearchContainerView_->setHidden(false);
-    }
-    if (searchBarBackground_ != nullptr) {
-        searchBarBackground_->setHidden(false);
-    }
-    if (searchBarLogoButton_ != nullptr) {
-        searchBarLogoButton_->setHidden(false);
-    }
-    mode_ = kModeBrowsing;
-}
-
-bool ZelkViewController::searchBarShouldBeginEditing(SearchBar& searchBar) {
-    if (&searchBar != bogusSearchBar_) {
-        return true;
-    }
-    if (mode_ == kModeBrowsing) {
-        enterSearchMode();
-    }
-    // The decorative field only opens search mode; it never edits itself.
-    return false;
-}
-
-void ZelkViewController::searchBarTextDidBeginEditing(SearchBar& searchBar) {
-    searchBar.sizeToFit();
-}
-
-void ZelkViewController::searchBarTextDidEndEditing(SearchBar&) {
-    // With suggestions on screen the user may scroll and pick one after the keyboard has gone.
-    if (!searchResultsAreShowing_) {
-        exitSearchMode();
-    }
-}
-
-void ZelkViewController::searchBarSearchButtonClicked(SearchBar&) {
-    if (searchDisplay_ == nullptr) {
-        return;
-    }
-    const std::optional<std::string> escaped =
-        SearchUrls::searchPageQuery(searchDisplay_->searchBar().text());
-    if (!escaped) {
-        return;
-    }
-    if (const std::optional<std::string> searchUrl = stringIn(currentLocaleSettings(), keys::searchURL)) {
-        goToURL(SearchUrls::fillSearchTemplate(*searchUrl, *escaped));
-    }
-    exitSearchMode();
-}
-
-void ZelkViewController::searchBarCancelButtonClicked(SearchBar&) {
-    exitSearchMode();
-}
-
-void ZelkViewController::searchDisplayControllerDidShowSearchResultsTableView(SearchDisplay&, TableView&) {
-    searchResultsAreShowing_ = true;
-}
-
-void ZelkViewController::searchDisplayControllerDidHideSearchResultsTableView(SearchDisplay&, TableView&) {
-    searchResultsAreShowing_ = false;
-}
-
-bool ZelkViewController::searchDisplayControllerShouldReloadTableForSearchString(
-    SearchDisplay&, const std::string& searchString) {
-    currentSearchResults_.clear();
-    const std::optional<std::string> escaped = SearchUrls::autosuggestQuery(searchString);
-    const std::optional<std::string> autosuggestUrl = stringIn(currentLocaleSettings(), keys::autosuggestURL);
-    if (!escaped || !autosuggestUrl) {
-        return true;
-    }
-    // Requests are neither cancelled nor told apart: whichever answers last fills the list.
-    std::weak_ptr<ZelkViewController*> weak = self_;
-    httpClient_.sendAsynchronousGet(
-        *autosuggestUrl + *escaped,
-        [weak](const HttpResponse& response) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            ZelkViewController& screen = **self;
-            AutosuggestResponse read = AutosuggestResponse::read(screen.jsonReader_, response.body);
-            if (!read.suggestions) {
-                for (const std::string& line : read.logLines) {
-                    zelkLog("%s", line.c_str());
-                }
-                return;
-            }
-            screen.currentSearchResults_ = std::move(*read.suggestions);
-            if (screen.searchDisplay_ != nullptr) {
-                screen.searchDisplay_->searchResultsTableView().reloadData();
-            }
-        },
-        [](const HttpError& error) {
-            zelkLog("an error occured when calling autosuggest service: %s", error.description.c_str());
-        });
-    return true;
-}
-
-// ---- Suggestion list
-
-const JsonValue* ZelkViewController::suggestionAt(int row) const {
-    if (row < 0 || static_cast<std::size_t>(row) >= currentSearchResults_.size()) {
-        return nullptr;
-    }
-    return &currentSearchResults_[static_cast<std::size_t>(row)];
-}
-
-int ZelkViewController::tableViewNumberOfRowsInSection(TableView&, int) {
-    return static_cast<int>(currentSearchResults_.size());
-}
-
-TableViewCell ZelkViewController::tableViewCellForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
-    TableViewCell cell;
-    cell.reuseIdentifier = kSearchResultCellIdentifier;
-    cell.textFontSize = kTitleFontSize;
-    cell.detailTextColor = kRegularPriceColor;
-    const JsonValue* suggestion = suggestionAt(indexPath.row);
-    if (suggestion == nullptr) {
-        return cell;
-    }
-    // The text of this moment, which may be newer than the one the suggestions were asked for.
-    std::optional<std::string> searchText;
-    if (searchDisplay_ != nullptr) {
-        searchText = searchDisplay_->searchBar().text();
-    }
-    const SuggestionRow row = SuggestionRow::make(*suggestion, searchText, systemVersion_);
-    cell.text = row.title;
-    if (row.highlight) {
-        cell.textHighlight = TextHighlight{row.highlight->first, row.highlight->second, kHighlightColor};
-    }
-    cell.detailText = row.price;
-    cell.detailTextColor = row.onSale ? kOnSalePriceColor : kRegularPriceColor;
-    return cell;
-}
-
-void ZelkViewController::tableViewDidSelectRowAtIndexPath(TableView&, const IndexPath& indexPath) {
-    const JsonValue* suggestion = suggestionAt(indexPath.row);
-    if (suggestion == nullptr) {
-        return;
-    }
-    const std::optional<std::string> href =
-        SuggestionRow::make(*suggestion, std::nullopt, systemVersion_).href;
-    if (!href) {
-        return;
-    }
-    if (const std::optional<std::string> host = stringIn(currentLocaleSettings(), keys::host)) {
-        goToURL(*host + *href);
-    }
-    exitSearchMode();
 }
 
 }  // namespace zelk

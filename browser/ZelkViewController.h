@@ -18,14 +18,14 @@
 #include "platform/Label.h"
 #include "platform/ProgressOverlay.h"
 #include "platform/RunLoop.h"
-#include "platform/SearchBar.h"
-#include "platform/SearchDisplay.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 #include "platform/View.h"
 #include "platform/ViewController.h"
 #include "platform/ViewFactory.h"
 #include "platform/WebView.h"
+#include "search/SearchScreenHost.h"
+#include "search/ZelkSearchController.h"
 #include "settings/LocaleSettingsStore.h"
 #include "storelocator/StoreLocatorHost.h"
 
@@ -34,16 +34,15 @@ namespace zelk {
 // The main screen: the shop's web site in a web view, with a search area above it, a bar of five buttons
 // below it (the basket button carrying the basket badge) and a no-connection view in its place when pages
 // cannot be loaded. It follows the site's locale and basket count, counts the page loads and runs search
-// mode with live suggestions.
+// mode (ZelkSearchController) on its search area.
 //
 // Layout references are set through the setters before viewDidLoad() and are not owned. Everything runs on
 // the main thread.
 class ZelkViewController : public ViewController,
                            public WebViewDelegate,
-                           public SearchBarDelegate,
-                           public SearchDisplayDelegate,
                            public ActionSheetDelegate,
-                           public StoreLocatorHost {
+                           public StoreLocatorHost,
+                           private SearchScreenHost {
   public:
     struct Collaborators {
         RunLoop& runLoop;
@@ -74,9 +73,6 @@ class ZelkViewController : public ViewController,
 
     // Layout references.
     void setWebView(WebView* view) { webView_ = view; }
-    void setBogusSearchBar(SearchBar* bar) { bogusSearchBar_ = bar; }
-    void setSearchBarBackground(View* view) { searchBarBackground_ = view; }
-    void setSearchBarLogoButton(Button* button) { searchBarLogoButton_ = button; }
     void setCatalogueButtonLabel(Label* label) { catalogueButtonLabel_ = label; }
     void setProductsButtonLabel(Label* label) { productsButtonLabel_ = label; }
     void setStoresButtonLabel(Label* label) { storesButtonLabel_ = label; }
@@ -86,13 +82,8 @@ class ZelkViewController : public ViewController,
     // Its first two subviews are the heading label and the text label.
     void setNoConnectionView(View* view) { noConnectionView_ = view; }
     void setMainView(View* view) { mainView_ = view; }
-    void setSearchDisplay(SearchDisplay* display) { searchDisplay_ = display; }
 
     WebView* webView() const { return webView_; }
-    SearchBar* bogusSearchBar() const { return bogusSearchBar_; }
-    View* searchBarBackground() const { return searchBarBackground_; }
-    Button* searchBarLogoButton() const { return searchBarLogoButton_; }
-    View* bogusSearchContainerView() const { return bogusSearchContainerView_.get(); }
     Label* catalogueButtonLabel() const { return catalogueButtonLabel_; }
     Label* productsButtonLabel() const { return productsButtonLabel_; }
     Label* storesButtonLabel() const { return storesButtonLabel_; }
@@ -101,12 +92,9 @@ class ZelkViewController : public ViewController,
     Label* basketButtonLabel() const { return basketButtonLabel_; }
     View* noConnectionView() const { return noConnectionView_; }
     View* mainView() const { return mainView_; }
-    SearchDisplay* searchDisplay() const { return searchDisplay_; }
 
     // Owned state.
     BadgeView* basketBadge() const { return basketBadge_.get(); }
-    const std::vector<JsonValue>& currentSearchResults() const { return currentSearchResults_; }
-    bool searchResultsAreShowing() const { return searchResultsAreShowing_; }
     std::uint32_t numPendingRequests() const { return numPendingRequests_; }
     int mode() const { return mode_; }
     void setMode(int mode) { mode_ = mode; }
@@ -114,7 +102,7 @@ class ZelkViewController : public ViewController,
     // Set-up, once the layout references are set.
     void viewDidLoad();
     // Loads an absolute http or https URL in the web view, unchanged; anything else starts no load.
-    void goToURL(const std::optional<std::string>& url);
+    void goToURL(const std::optional<std::string>& url) override;
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
     // The no-connection view's "Try again" control: loads the current locale's start page. Without settings
     // for any locale (the launch's settings request failed) there is no page to load: it asks the settings
@@ -128,7 +116,7 @@ class ZelkViewController : public ViewController,
     // Locale and basket.
     const std::optional<std::string>& currentLocale() const { return currentLocale_; }
     // The locale settings stored under currentLocale(), read anew on every call.
-    std::optional<JsonValue> currentLocaleSettings() const;
+    std::optional<JsonValue> currentLocaleSettings() const override;
     std::optional<std::string> readCookieNatively(const std::string& name) const;
     // Reads a cookie through the page's script; completion runs later, with nothing when the page gave an
     // empty result or the script failed.
@@ -159,33 +147,20 @@ class ZelkViewController : public ViewController,
     void barButtonWasClicked(int tag) override;
     void dismissStoreLocatorAnimated(bool animated) override { dismissViewControllerAnimated(animated); }
 
-    // Search mode.
-    void enterSearchMode();
-    void exitSearchMode();
-    bool searchBarShouldBeginEditing(SearchBar& searchBar) override;
-    void searchBarTextDidBeginEditing(SearchBar& searchBar) override;
-    void searchBarTextDidEndEditing(SearchBar& searchBar) override;
-    void searchBarSearchButtonClicked(SearchBar& searchBar) override;
-    void searchBarCancelButtonClicked(SearchBar& searchBar) override;
-    void searchDisplayControllerDidShowSearchResultsTableView(SearchDisplay& display,
-                                                              TableView& tableView) override;
-    void searchDisplayControllerDidHideSearchResultsTableView(SearchDisplay& display,
-                                                              TableView& tableView) override;
-    bool searchDisplayControllerShouldReloadTableForSearchString(SearchDisplay& display,
-                                                                 const std::string& searchString) override;
-
-    // Suggestion list.
-    int tableViewNumberOfRowsInSection(TableView& tableView, int section) override;
-    TableViewCell tableViewCellForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) override;
-    void tableViewDidSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) override;
+    // Search mode, on the search area's views.
+    ZelkSearchController& search() { return *search_; }
+    const ZelkSearchController& search() const { return *search_; }
 
   private:
+    // SearchScreenHost.
+    bool isBrowsing() const override { return mode_ == kModeBrowsing; }
+    void searchModeDidBegin() override { mode_ = kModeSearch; }
+    void searchModeDidEnd() override { mode_ = kModeBrowsing; }
+
     void settingsRequestDidEnd();
-    void detachDecorativeSearchField();
     void createBasketBadge();
     void finishSyncTick(const std::optional<std::string>& basketCount);
     void showMoreMenu();
-    const JsonValue* suggestionAt(int row) const;
 
     RunLoop& runLoop_;
     CookieStorage& cookieStorage_;
@@ -196,16 +171,9 @@ class ZelkViewController : public ViewController,
     ViewFactory& viewFactory_;
     ScreenHost& screenHost_;
     LocaleInfo deviceLocale_;
-    std::string systemVersion_;
 
     std::optional<std::string> currentLocale_;
     WebView* webView_ = nullptr;
-    SearchBar* bogusSearchBar_ = nullptr;
-    View* searchBarBackground_ = nullptr;
-    Button* searchBarLogoButton_ = nullptr;
-    std::unique_ptr<View> bogusSearchContainerView_;
-    std::vector<JsonValue> currentSearchResults_;
-    bool searchResultsAreShowing_ = false;
     std::unique_ptr<BadgeView> basketBadge_;
     std::uint32_t numPendingRequests_ = 0;
     Label* catalogueButtonLabel_ = nullptr;
@@ -217,10 +185,7 @@ class ZelkViewController : public ViewController,
     int mode_ = 0;
     View* noConnectionView_ = nullptr;
     View* mainView_ = nullptr;
-    SearchDisplay* searchDisplay_ = nullptr;
 
-    // Containers replaced by a later one stay in the main view, so they are kept until the screen goes.
-    std::vector<std::unique_ptr<View>> replacedContainers_;
     std::optional<RunLoop::TimerId> syncTimer_;
     std::optional<CookieStorage::ObserverId> cookieObserver_;
     // Continuations of script evaluations and HTTP requests hold this weakly: one that arrives after the
@@ -228,6 +193,7 @@ class ZelkViewController : public ViewController,
     std::shared_ptr<ZelkViewController*> self_;
     SettingsRequester settingsRequester_;
     bool settingsRequestRunning_ = false;
+    std::unique_ptr<ZelkSearchController> search_;
 };
 
 }  // namespace zelk

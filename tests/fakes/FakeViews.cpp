@@ -19,51 +19,6 @@ std::string FakeViewNode::nameOf(View* view) {
     return node != nullptr ? node->name : std::string(view == nullptr ? "(none)" : "(not a fake)");
 }
 
-std::vector<TableViewCell> FakeTableView::rows() {
-    std::vector<TableViewCell> cells;
-    if (dataSource_ == nullptr) {
-        ADD_FAILURE() << name << " has no data source";
-        return cells;
-    }
-    const int count = dataSource_->tableViewNumberOfRowsInSection(*this, 0);
-    for (int row = 0; row < count; ++row) {
-        cells.push_back(dataSource_->tableViewCellForRowAtIndexPath(*this, IndexPath{0, row}));
-    }
-    return cells;
-}
-
-void FakeTableView::select(int row) {
-    ASSERT_NE(delegate_, nullptr) << name << " has no delegate";
-    delegate_->tableViewDidSelectRowAtIndexPath(*this, IndexPath{0, row});
-}
-
-void FakeSearchDisplay::setActiveAnimated(bool active, bool animated) {
-    active_ = active;
-    if (log != nullptr) {
-        log->events.push_back(std::string("searchDisplay.setActive(") + (active ? "true" : "false") +
-                              (animated ? ", animated" : "") + ")");
-    }
-}
-
-bool FakeSearchDisplay::type(const std::string& text) {
-    bar.text_ = text;
-    if (delegate_ == nullptr) {
-        ADD_FAILURE() << "the search display has no delegate";
-        return false;
-    }
-    return delegate_->searchDisplayControllerShouldReloadTableForSearchString(*this, text);
-}
-
-void FakeSearchDisplay::showResults() {
-    ASSERT_NE(delegate_, nullptr);
-    delegate_->searchDisplayControllerDidShowSearchResultsTableView(*this, table);
-}
-
-void FakeSearchDisplay::hideResults() {
-    ASSERT_NE(delegate_, nullptr);
-    delegate_->searchDisplayControllerDidHideSearchResultsTableView(*this, table);
-}
-
 void FakeWebView::startLoad() {
     ASSERT_NE(delegate_, nullptr) << "the web view has no delegate";
     delegate_->webViewDidStartLoad(*this);

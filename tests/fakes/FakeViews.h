@@ -9,9 +9,6 @@
 #include "platform/BadgeView.h"
 #include "platform/Button.h"
 #include "platform/Label.h"
-#include "platform/SearchBar.h"
-#include "platform/SearchDisplay.h"
-#include "platform/TableView.h"
 #include "platform/View.h"
 #include "platform/WebView.h"
 
@@ -129,75 +126,6 @@ class FakeBadgeView : public FakeViewOf<BadgeView> {
     }
     std::string text_;
     int setTextCount = 0;
-};
-
-class FakeSearchBarTextField : public FakeViewOf<SearchBarTextField> {
-  public:
-    using FakeViewOf::FakeViewOf;
-};
-
-class FakeSearchBar : public FakeViewOf<SearchBar> {
-  public:
-    using FakeViewOf::FakeViewOf;
-    void setDelegate(SearchBarDelegate* delegate) override { delegate_ = delegate; }
-    std::string text() const override { return text_; }
-    void setPlaceholder(const std::optional<std::string>& placeholder) override {
-        placeholder_ = placeholder;
-    }
-    void setBackgroundColor(const Color& color) override { backgroundColor_ = color; }
-    void sizeToFit() override {
-        ++sizeToFitCount;
-        record("sizeToFit");
-    }
-    bool becomeFirstResponder() override {
-        isFirstResponder = true;
-        record("becomeFirstResponder");
-        return true;
-    }
-
-    SearchBarDelegate* delegate_ = nullptr;
-    std::string text_;
-    std::optional<std::string> placeholder_;
-    std::optional<Color> backgroundColor_;
-    int sizeToFitCount = 0;
-    bool isFirstResponder = false;
-};
-
-class FakeTableView : public FakeViewOf<TableView> {
-  public:
-    using FakeViewOf::FakeViewOf;
-    void setDataSource(TableViewDataSource* dataSource) override { dataSource_ = dataSource; }
-    void setDelegate(TableViewDelegate* delegate) override { delegate_ = delegate; }
-    void reloadData() override { ++reloadCount; }
-
-    // What the table would show now, asked from its data source.
-    std::vector<TableViewCell> rows();
-    void select(int row);
-
-    TableViewDataSource* dataSource_ = nullptr;
-    TableViewDelegate* delegate_ = nullptr;
-    int reloadCount = 0;
-};
-
-class FakeSearchDisplay : public SearchDisplay {
-  public:
-    FakeSearchDisplay() : bar("searchBar"), table("resultsTable") {}
-    void setDelegate(SearchDisplayDelegate* delegate) override { delegate_ = delegate; }
-    SearchBar& searchBar() override { return bar; }
-    TableView& searchResultsTableView() override { return table; }
-    bool isActive() const override { return active_; }
-    void setActiveAnimated(bool active, bool animated) override;
-
-    // The user edits the bar's text: the delegate hears of the change, as the platform tells it.
-    bool type(const std::string& text);
-    void showResults();
-    void hideResults();
-
-    EventLog* log = nullptr;
-    SearchDisplayDelegate* delegate_ = nullptr;
-    bool active_ = false;
-    FakeSearchBar bar;
-    FakeTableView table;
 };
 
 // Records loads and scripts; the test delivers the load reports and the script results.

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gtk/GtkTableView.h"
+#include "platform/gtk/GtkSuggestionListView.h"
 #include "platform/gtk/GtkWebView.h"
 #include "platform/gtk/WebKitCookieSync.h"
 #include "platform/gtk/WebKitEnvironment.h"
@@ -339,7 +339,7 @@ TEST(TableCellAttributes, HighlightCoversTheMatchedCharacters) {
         cell.text = c.text;
         cell.textFontSize = 14;
         cell.textHighlight = TextHighlight{c.start, c.length, Color{0, 0.6, 0.96, 1}};
-        PangoAttrList* attributes = GtkTableView::titleAttributes(cell);
+        PangoAttrList* attributes = GtkSuggestionListView::titleAttributes(cell);
         std::string highlighted;
         bool sized = false;
         GSList* all = pango_attr_list_get_attributes(attributes);

@@ -15,6 +15,7 @@
 #include "tests/fakes/FakeProgressOverlay.h"
 #include "tests/fakes/FakeRunLoop.h"
 #include "tests/fakes/FakeScreenHost.h"
+#include "tests/fakes/FakeSearchViews.h"
 #include "tests/fakes/FakeViewFactory.h"
 #include "tests/fakes/FakeViews.h"
 #include "tests/fakes/InMemoryCookieStorage.h"
@@ -22,36 +23,29 @@
 
 namespace zelk::testing {
 
-// The browser screen in a layout of fakes: a 640 by 960 main view with the decorative search bar (its text
-// field among its subviews) above an 88-point high search area, the web view below it, the bar of buttons
-// (a 64-point wide basket button) and the no-connection view with its heading and text labels.
+// The browser screen in a layout of fakes: a 640 by 960 main view with the search area above the web view,
+// the bar of buttons (a 64-point wide basket button) and the no-connection view with its heading and text
+// labels.
 class ZelkViewControllerTest : public ::testing::Test {
   protected:
     ZelkViewControllerTest() {
         LastBasketCount::set(0);  // what a new process starts with
 
-        for (FakeViewNode* node : std::initializer_list<FakeViewNode*>{
-                 &mainView, &webView, &bogusSearchBar, &barChrome, &textField, &searchBarBackground,
-                 &logoButton, &basketButton, &noConnectionView, &display.bar}) {
+        for (FakeViewNode* node :
+             std::initializer_list<FakeViewNode*>{&mainView, &webView, &basketButton, &noConnectionView}) {
             node->log = &log;
         }
-        display.log = &log;
+        searchField.log = &log;
+        suggestionList.log = &log;
         overlay.log = &log;
         factory.log = &log;
 
-        mainView.addSubview(searchBarBackground);
-        mainView.addSubview(logoButton);
-        mainView.addSubview(bogusSearchBar);
-        mainView.addSubview(display.bar);
         mainView.addSubview(webView);
         mainView.addSubview(noConnectionView);
         mainView.addSubview(basketButton);
-        bogusSearchBar.addSubview(barChrome);
-        bogusSearchBar.addSubview(textField);
         noConnectionView.addSubview(errorHeading);
         noConnectionView.addSubview(errorText);
         noConnectionView.setHidden(true);
-        display.bar.setHidden(true);
         for (FakeLabel* label : {&productsLabel, &storesLabel, &basketLabel, &catalogueLabel, &moreLabel,
                                  &errorHeading, &errorText}) {
             label->setText(label->name + " of the layout");
@@ -129,9 +123,6 @@ class ZelkViewControllerTest : public ::testing::Test {
             .systemVersion = systemVersion,
         });
         screen->setWebView(&webView);
-        screen->setBogusSearchBar(&bogusSearchBar);
-        screen->setSearchBarBackground(&searchBarBackground);
-        screen->setSearchBarLogoButton(&logoButton);
         screen->setCatalogueButtonLabel(&catalogueLabel);
         screen->setProductsButtonLabel(&productsLabel);
         screen->setStoresButtonLabel(&storesLabel);
@@ -140,7 +131,8 @@ class ZelkViewControllerTest : public ::testing::Test {
         screen->setBasketButtonLabel(&basketLabel);
         screen->setNoConnectionView(&noConnectionView);
         screen->setMainView(&mainView);
-        screen->setSearchDisplay(&display);
+        screen->search().setSearchField(&searchField);
+        screen->search().setSuggestionList(&suggestionList);
         screen->viewDidLoad();
         return *screen;
     }
@@ -183,11 +175,6 @@ class ZelkViewControllerTest : public ::testing::Test {
 
     FakeView mainView{"mainView", {0, 0, 640, 960}};
     FakeWebView webView{"webView", {0, 88, 640, 784}};
-    FakeSearchBar bogusSearchBar{"bogusSearchBar", {100, 20, 440, 44}};
-    FakeView barChrome{"barChrome", {0, 0, 440, 44}};
-    FakeSearchBarTextField textField{"textField", {8, 7, 424, 30}};
-    FakeView searchBarBackground{"searchBarBackground", {0, 0, 640, 88}};
-    FakeButton logoButton{"logoButton", 6, {0, 20, 100, 44}};
     FakeLabel productsLabel{"productsLabel"};
     FakeLabel storesLabel{"storesLabel"};
     FakeLabel basketLabel{"basketLabel"};
@@ -197,7 +184,8 @@ class ZelkViewControllerTest : public ::testing::Test {
     FakeView noConnectionView{"noConnectionView", {0, 88, 640, 784}};
     FakeLabel errorHeading{"errorHeading"};
     FakeLabel errorText{"errorText"};
-    FakeSearchDisplay display;
+    FakeSearchField searchField;
+    FakeSuggestionList suggestionList;
 
     // Last, so that it goes first: the layout outlives the screen, as in the app.
     std::unique_ptr<ZelkViewController> screen;

@@ -21,20 +21,16 @@ TEST_F(ZelkViewControllerTest, SetUpWithStoredLocaleLoadsItsStartPageInFirstLoad
     start();
 
     EXPECT_EQ(screen->mode(), ZelkViewController::kModeFirstLoad);
-    EXPECT_THAT(screen->currentSearchResults(), IsEmpty());
+    EXPECT_THAT(screen->search().currentSearchResults(), IsEmpty());
     EXPECT_EQ(screen->currentLocale(), "sv-SE");
     EXPECT_THAT(webView.loads, ElementsAre("http://shop.example/sv-SE"));
-    EXPECT_EQ(display.bar.backgroundColor_, (Color{0, 0, 0, 0}));
     EXPECT_EQ(productsLabel.text(), "Products sv-SE");
     EXPECT_FALSE(webView.isHidden());
     EXPECT_TRUE(noConnectionView.isHidden());
     // Every report of the layout reaches the screen.
     EXPECT_EQ(webView.delegate_, screen.get());
-    EXPECT_EQ(bogusSearchBar.delegate_, screen.get());
-    EXPECT_EQ(display.bar.delegate_, screen.get());
-    EXPECT_EQ(display.delegate_, screen.get());
-    EXPECT_EQ(display.table.dataSource_, screen.get());
-    EXPECT_EQ(display.table.delegate_, screen.get());
+    EXPECT_EQ(searchField.delegate_, &screen->search());
+    EXPECT_EQ(suggestionList.dataSource_, &screen->search());
 }
 
 TEST_F(ZelkViewControllerTest, BadgeStartsHiddenWithZeroAtTheMiddleOfTheBasketButton) {
@@ -46,31 +42,6 @@ TEST_F(ZelkViewControllerTest, BadgeStartsHiddenWithZeroAtTheMiddleOfTheBasketBu
     EXPECT_TRUE(screen->basketBadge()->isHidden());
     EXPECT_EQ(screen->basketBadge()->superview(), &basketButton);
     EXPECT_EQ(screen->basketBadge()->frame(), (Rect{32, 0, 25, 25}));
-}
-
-TEST_F(ZelkViewControllerTest, DecorativeFieldMovesIntoATopmostContainerWhereTheBarStands) {
-    storeLocale("sv-SE");
-    start();
-
-    View* container = screen->bogusSearchContainerView();
-    ASSERT_NE(container, nullptr);
-    EXPECT_EQ(textField.superview(), container);
-    EXPECT_EQ(textField.frame(), (Rect{8, 7, 424, 30}));
-    EXPECT_EQ(container->frame(), bogusSearchBar.frame());
-    EXPECT_EQ(mainView.subviews().back(), container);
-    EXPECT_EQ(bogusSearchBar.alpha(), 0);
-    EXPECT_THAT(bogusSearchBar.subviews(), ElementsAre(&barChrome));
-}
-
-TEST_F(ZelkViewControllerTest, BarWithoutTextFieldIsLeftAsItIs) {
-    storeLocale("sv-SE");
-    textField.removeFromSuperview();
-    start();
-
-    EXPECT_EQ(screen->bogusSearchContainerView(), nullptr);
-    EXPECT_EQ(bogusSearchBar.alpha(), 1);
-    EXPECT_THAT(bogusSearchBar.subviews(), ElementsAre(&barChrome));
-    EXPECT_TRUE(factory.views.empty());
 }
 
 TEST_F(ZelkViewControllerTest, SyncTicksComeEveryThreeSecondsFromSetUp) {
@@ -254,8 +225,7 @@ TEST_F(ZelkViewControllerTest, LocaleSwitchRelabelsEverythingWithoutReloadAndLat
     EXPECT_EQ(moreLabel.text(), "More fi-FI");
     EXPECT_EQ(errorHeading.text(), "No connection fi-FI");
     EXPECT_EQ(errorText.text(), "Check the network fi-FI");
-    EXPECT_EQ(bogusSearchBar.placeholder_, "Search fi-FI");
-    EXPECT_EQ(display.bar.placeholder_, "Search fi-FI");
+    EXPECT_EQ(searchField.placeholder_, "Search fi-FI");
     EXPECT_THAT(webView.loads, IsEmpty());
     EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
 
@@ -461,7 +431,7 @@ TEST_F(ZelkViewControllerTest, FinishedLoadEndsNoConnectionMode) {
 
 TEST_F(ZelkViewControllerTest, FailureInSearchModeLeavesSearchModeFirst) {
     startBrowsing();
-    EXPECT_FALSE(screen->searchBarShouldBeginEditing(bogusSearchBar));
+    searchField.tapDecorativeField();
     ASSERT_EQ(screen->mode(), ZelkViewController::kModeSearch);
     webView.startLoad();
     log.clear();
@@ -469,14 +439,12 @@ TEST_F(ZelkViewControllerTest, FailureInSearchModeLeavesSearchModeFirst) {
     webView.failLoad("host not found");
 
     EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
-    EXPECT_FALSE(display.isActive());
-    EXPECT_TRUE(display.bar.isHidden());
-    EXPECT_FALSE(screen->bogusSearchContainerView()->isHidden());
+    EXPECT_FALSE(screen->search().isSearchModeActive());
+    EXPECT_FALSE(searchField.searchModeShown);
     auto position = [&](const std::string& event) {
         return std::find(log.events.begin(), log.events.end(), event) - log.events.begin();
     };
-    EXPECT_LT(position("searchDisplay.setActive(false, animated)"), position("webView.setHidden(true)"));
-    EXPECT_LT(position("logoButton.setHidden(false)"), position("webView.setHidden(true)"));
+    EXPECT_LT(position("searchField.setSearchModeShown(false)"), position("webView.setHidden(true)"));
     EXPECT_LT(position("webView.setHidden(true)"), position("noConnectionView.setHidden(false)"));
 }
 
