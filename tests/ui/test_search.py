@@ -2,10 +2,30 @@
 product page, and a full search reaches the shop's search page escaped in ISO-8859-1."""
 
 import json
+import time
 import urllib.parse
 import urllib.request
 
-import zelkui
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+import zelkui  # noqa: E402
+
+KEY_DOWN = 0xFF54
+KEY_F = 0x66
+
+
+def send_key(keysym, control=False):
+    """One key press as the keyboard gives it, with Control held when asked."""
+    mask = 1 << int(Atspi.ModifierType.CONTROL)
+    if control:
+        Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.LOCKMODIFIERS)
+    Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
+    if control:
+        Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+    time.sleep(0.3)
 
 
 def shown_name(name):
@@ -47,6 +67,13 @@ def test():
             raise zelkui.UiTestFailure(f"{len(rows)} rows for {len(suggestions)} suggestions: {rows}")
         session.screenshot("2-suggestions")
 
+        # Leaving search mode keeps the text and the rows: they are back when search mode is.
+        session.press("Cancel")
+        session.gone(role="entry", what="search mode to end after Cancel")
+        session.gone(role="push button", name=row_name, what="the rows to go with search mode")
+        session.press(settings["labelSearch"])
+        session.find(role="push button", name=row_name, what="the rows back with search mode")
+
         seen = len(session.requests())
         session.press(row_name)
         product_path = urllib.parse.urlsplit(settings["urlHost"]).path + first["href"]
@@ -55,6 +82,22 @@ def test():
         session.find(role="push button", name=settings["labelSearch"], what="the search field back")
         session.wait_for_page_loaded()
         session.screenshot("3-product-page")
+
+        # The keyboard: Ctrl+F, the text, Down onto the first row and Return open its product page.
+        session.move_pointer(200, 28)
+        send_key(KEY_F, control=True)
+        entry = session.find(role="entry", what="search mode after Ctrl+F")
+        session.set_text(entry, "")
+        session.set_text(entry, "ham")
+        session.find(role="push button", name=row_name, what=f"the suggestion row {row_name!r} again")
+        send_key(KEY_DOWN)
+        session.screenshot("3b-row-selected")
+        seen = len(session.requests())
+        session.press_key("Return")
+        session.wait_for_request(f"the product page {product_path} from the keyboard",
+                                 lambda r: r.target == product_path, after=seen)
+        session.gone(role="entry", what="search mode to end after Return on a row")
+        session.wait_for_page_loaded()
 
         # A full search: the search page gets the text escaped once, in ISO-8859-1.
         session.press(settings["labelSearch"])
