@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "platform/glib/LinuxSystemInfo.h"
+#include "search/SuggestionRow.h"
 #include "settings/LocaleSettingsKeys.h"
 
 namespace zelk {
@@ -86,8 +87,8 @@ void Application::onActivate(GApplication*, gpointer data) {
         self->application_.get(),
         BrowserWindow::Services{services.runLoop, services.cookieStorage, services.userDefaults,
                                 services.httpClient, services.networkActivity, services.jsonReader,
-                                services.systemInfo.locale, services.systemInfo.device.systemVersion,
-                                userAgent, webProcessExtensionsDirectory()});
+                                services.systemInfo.locale, kSystemVersionWithStyledText, userAgent,
+                                webProcessExtensionsDirectory()});
     ZelkAppDelegate& delegate = services.delegate;
     self->window_->screen().setSettingsRequester([&delegate](std::function<void()> ended) {
         delegate.downloadSettingsAsynchronously([ended](bool) { ended(); });

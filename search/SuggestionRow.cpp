@@ -3,7 +3,10 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+#include "platform/Log.h"
 
 namespace zelk {
 
@@ -49,56 +52,52 @@ bool isValidText(std::string_view text) {
     return g_utf8_validate_len(text.data(), text.size(), nullptr);
 }
 
-std::string lowerCase(std::string_view text) {
-    char* lowered = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
-    std::string copy(lowered);
-    g_free(lowered);
-    return copy;
+// The form in which texts are compared: lower case, then composed (NFC), so that canonically equivalent
+// spellings ("é" as one character or as "e" and a combining accent) compare equal.
+std::string comparisonForm(std::string_view text) {
+    std::unique_ptr<gchar, decltype(&g_free)> lowered(
+        g_utf8_strdown(text.data(), static_cast<gssize>(text.size())), &g_free);
+    std::unique_ptr<gchar, decltype(&g_free)> composed(g_utf8_normalize(lowered.get(), -1, G_NORMALIZE_NFC),
+                                                       &g_free);
+    return composed ? std::string(composed.get()) : std::string(lowered.get());
 }
 
-std::size_t characterCount(std::string_view text) {
-    return static_cast<std::size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
-}
-
-// The first occurrence of the lower-case search text in the lower-case title, as UTF-16 positions of the
-// title itself. Lower-casing may turn one character into several ("İ" becomes "i" and a combining dot), so
-// each title character is mapped to the lower-case characters it became; an occurrence that starts or ends
-// inside such a group, or a title whose lower-case form does not split into those groups, colours nothing.
-// A text holding U+0000, at which GLib's case mapping stops, is not searched.
+// The first occurrence of the search text in the title, both in comparison form, as UTF-16 positions of
+// the title itself. Lower-casing and composing change lengths ("İ" becomes "i" and a combining dot, "e" and
+// a combining accent become "é"), so a title position counts only where the comparison form of the title up
+// to it is exactly the part of the whole title's form before the occurrence's start or end; an occurrence
+// that starts or ends inside what one title character became, or inside a composed character, colours
+// nothing. A text holding U+0000, at which GLib's case mapping stops, is not searched.
 std::optional<std::pair<std::size_t, std::size_t>> findHighlight(std::string_view title,
                                                                  std::string_view searchText) {
     if (searchText.empty() || !isValidText(title) || !isValidText(searchText)) {
         return std::nullopt;
     }
-    const std::string loweredTitle = lowerCase(title);
-    const std::string loweredSearch = lowerCase(searchText);
-    const std::size_t found = loweredTitle.find(loweredSearch);
-    if (loweredSearch.empty() || found == std::string::npos) {
+    const std::string whole = comparisonForm(title);
+    const std::string wanted = comparisonForm(searchText);
+    const std::size_t found = whole.find(wanted);
+    if (wanted.empty() || found == std::string::npos) {
         return std::nullopt;
     }
-    const std::size_t startCharacter = characterCount(std::string_view(loweredTitle).substr(0, found));
-    const std::size_t endCharacter = startCharacter + characterCount(loweredSearch);
-
-    std::optional<std::size_t> startUnit, endUnit;
-    std::size_t loweredAt = 0, unitsAt = 0;
-    for (const char* at = title.data(); at < title.data() + title.size(); at = g_utf8_next_char(at)) {
-        if (loweredAt == startCharacter) {
-            startUnit = unitsAt;
+    const std::size_t end = found + wanted.size();
+    auto formsPrefix = [&whole](const std::string& form, std::size_t length) {
+        return form.size() == length && whole.compare(0, length, form) == 0;
+    };
+    std::optional<std::size_t> startUnit;
+    std::size_t units = 0;
+    for (const char* at = title.data();; at = g_utf8_next_char(at)) {
+        const std::string prefix = comparisonForm(std::string_view(title.data(), at - title.data()));
+        if (!startUnit && formsPrefix(prefix, found)) {
+            startUnit = units;
         }
-        if (loweredAt == endCharacter) {
-            endUnit = unitsAt;
+        if (startUnit && formsPrefix(prefix, end)) {
+            return std::make_pair(*startUnit, units - *startUnit);
         }
-        const std::size_t length = static_cast<std::size_t>(g_utf8_next_char(at) - at);
-        loweredAt += characterCount(lowerCase(std::string_view(at, length)));
-        unitsAt += utf16Units(g_utf8_get_char(at));
+        if (at >= title.data() + title.size()) {
+            return std::nullopt;
+        }
+        units += utf16Units(g_utf8_get_char(at));
     }
-    if (loweredAt == endCharacter) {
-        endUnit = unitsAt;
-    }
-    if (loweredAt != characterCount(loweredTitle) || !startUnit || !endUnit) {
-        return std::nullopt;
-    }
-    return std::make_pair(*startUnit, *endUnit - *startUnit);
 }
 
 // The numbers of a dotted version: each part's leading digits without leading zeros ("" stands for 0).
@@ -153,6 +152,33 @@ std::string SuggestionRow::limitName(std::string_view name) {
         units += utf16Units(character);
     }
     return shown;
+}
+
+namespace {
+
+// The host of a URL as written (percent-encoding kept), or absent when it does not parse or names none.
+std::optional<std::string> hostOf(const std::string& url) {
+    std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(g_uri_parse(url.c_str(), G_URI_FLAGS_ENCODED, nullptr),
+                                                      &g_uri_unref);
+    if (!uri || g_uri_get_host(uri.get()) == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(g_uri_get_host(uri.get()));
+}
+
+}  // namespace
+
+std::optional<std::string> SuggestionRow::productPageUrl(std::string_view host, std::string_view href) {
+    std::string url(host);
+    url.append(href);
+    const std::optional<std::string> shopHost = hostOf(std::string(host));
+    const std::optional<std::string> urlHost = hostOf(url);
+    if (shopHost && urlHost && g_ascii_strcasecmp(shopHost->c_str(), urlHost->c_str()) == 0) {
+        return url;
+    }
+    zelkLog("suggestion link not loaded: it leads to the host %s, not the shop's host %s",
+            urlHost ? urlHost->c_str() : "(none)", shopHost ? shopHost->c_str() : "(none)");
+    return std::nullopt;
 }
 
 bool SuggestionRow::systemVersionAtLeast(std::string_view version, std::string_view minimum) {

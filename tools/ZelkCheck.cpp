@@ -8,6 +8,7 @@
 
 #include "browser/LoadableUrl.h"
 #include "platform/JsonWriter.h"
+#include "platform/Log.h"
 #include "search/AutosuggestResponse.h"
 #include "search/SearchUrls.h"
 #include "search/SuggestionRow.h"
@@ -86,6 +87,20 @@ bool parseDegrees(const std::string& text, double& degrees) {
     return end == text.c_str() + text.size();
 }
 
+// Keeps, while it lives, the lines the app's own code logs, for the report.
+class LoggedLines : public LogSink {
+  public:
+    LoggedLines() : previous_(setLogSink(this)) {}
+    ~LoggedLines() override { setLogSink(previous_); }
+    LoggedLines(const LoggedLines&) = delete;
+    LoggedLines& operator=(const LoggedLines&) = delete;
+    void write(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+
+  private:
+    LogSink* previous_;
+};
+
 bool parseCoordinatePair(const std::string& text, double& latitude, double& longitude) {
     const auto comma = text.find(',');
     return comma != std::string::npos && parseDegrees(text.substr(0, comma), latitude) &&
@@ -142,12 +157,16 @@ CheckReport ZelkCheck::suggest(std::string_view bytes, const std::string& text,
     const AutosuggestResponse response = AutosuggestResponse::read(reader_, bytes);
     std::vector<JsonValue> rows;
     std::string lines;
+    std::vector<std::string> choiceLines;
     if (response.suggestions) {
         for (const JsonValue& suggestion : *response.suggestions) {
             const SuggestionRow row = SuggestionRow::make(suggestion, text, systemVersion_);
             std::optional<std::string> url;
             if (row.href && host) {
-                url = *host + *row.href;
+                LoggedLines refusal;
+                url = SuggestionRow::productPageUrl(*host, *row.href);
+                // Logged when the row is chosen.
+                choiceLines.insert(choiceLines.end(), refusal.lines.begin(), refusal.lines.end());
             }
             JsonValue highlight =
                 row.highlight
@@ -172,7 +191,9 @@ CheckReport ZelkCheck::suggest(std::string_view bytes, const std::string& text,
         }
     }
     std::vector<JsonValue> log;
-    for (const std::string& line : response.logLines) {
+    std::vector<std::string> logged = response.logLines;
+    logged.insert(logged.end(), choiceLines.begin(), choiceLines.end());
+    for (const std::string& line : logged) {
         log.push_back(JsonValue::string(line));
         lines += "log: " + line + "\n";
     }

@@ -11,6 +11,7 @@
 #include "platform/simdjson/SimdJsonReader.h"
 #include "platform/soup/FileCookieStorage.h"
 #include "platform/soup/SoupHttpClient.h"
+#include "search/SuggestionRow.h"
 #include "tools/ZelkCheck.h"
 
 int main(int argc, char** argv) {
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
         zelk::GLibRunLoop runLoop;
         zelk::SoupHttpClient http(system, cookies, runLoop);
         http.setDefaultUserAgent(zelk::ZelkAppDelegate::appUserAgent(http.defaultUserAgent()));
-        zelk::ZelkCheck check(reader, &http, system.device.systemVersion);
+        zelk::ZelkCheck check(reader, &http, zelk::kSystemVersionWithStyledText);
         status = check.run(arguments, std::cout, std::cerr);
     }
     if (folder) {

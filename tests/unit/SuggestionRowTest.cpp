@@ -6,6 +6,7 @@
 
 #include "platform/simdjson/SimdJsonReader.h"
 #include "search/SuggestionRow.h"
+#include "tests/fakes/CapturingLogSink.h"
 
 namespace zelk {
 namespace {
@@ -124,7 +125,20 @@ INSTANTIATE_TEST_SUITE_P(
         HighlightCase{kGrin + " Hammer", "ham", "6.0", Range{3, 3}},
         // "İ" lower-cases to two characters: later positions still map, a match inside it cannot.
         HighlightCase{"İzmir Hammer", "ham", "6.0", Range{6, 3}},
-        HighlightCase{"İzmir Hammer", "i", "6.0", std::nullopt}));
+        HighlightCase{"İzmir Hammer", "i", "6.0", std::nullopt},
+        // Canonically equivalent spellings match both ways; the range is in the title's own units.
+        HighlightCase{"Cafe\u0301 Noir", "caf\u00e9", "6.0", Range{0, 5}},
+        HighlightCase{"Caf\u00e9 Noir", "cafe\u0301", "6.0", Range{0, 4}},
+        HighlightCase{"Cafe\u0301 Noir", "\u00e9 n", "6.0", Range{3, 4}},
+        HighlightCase{"Caf\u00e9 Noir", "e\u0301 n", "6.0", Range{3, 3}},
+        HighlightCase{"A\u030Angstr\u00f6m", "\u00e5ngstro\u0308m", "6.0", Range{0, 9}},
+        // A bare letter does not match the composed character it is part of.
+        HighlightCase{"Cafe\u0301 Noir", "cafe", "6.0", std::nullopt},
+        HighlightCase{"Caf\u00e9 Noir", "cafe", "6.0", std::nullopt},
+        // Release numbers of distributions close a gate fed with them, which is why the app feeds it the
+        // version that stands for styled text.
+        HighlightCase{"Claw Hammer", "ham", "v23.12", std::nullopt},
+        HighlightCase{"Claw Hammer", "ham", kSystemVersionWithStyledText, Range{5, 3}}));
 
 TEST(SuggestionRow, OnSaleOnlyForTheExactText) {
     struct Case {
@@ -162,6 +176,38 @@ TEST(SuggestionRow, MistypedOrMissingMembersCountAsAbsent) {
         EXPECT_FALSE(row.onSale) << json;
         EXPECT_EQ(row.href, std::nullopt) << json;
     }
+}
+
+// A product link is loaded only on the shop's own host: a joined text whose host is another one (user
+// information, a longer host name, a broken URL) loads nothing and says so once.
+TEST(SuggestionRow, ProductPageOnlyOnTheShopsHost) {
+    struct Case {
+        std::string host;
+        std::string href;
+        std::optional<std::string> url;
+    };
+    const Case cases[] = {
+        {"https://m.shop.example", "/p/123", "https://m.shop.example/p/123"},
+        {"https://m.shop.example/se", "/p/123?c=1#top", "https://m.shop.example/se/p/123?c=1#top"},
+        {"https://m.shop.example/", "@evil.invalid/", "https://m.shop.example/@evil.invalid/"},
+        {"https://M.Shop.Example", "/p/1", "https://M.Shop.Example/p/1"},
+        {"https://m.shop.example", ":8443/p/1", "https://m.shop.example:8443/p/1"},
+        {"https://m.shop.example", "@evil.invalid/", std::nullopt},
+        {"https://m.shop.example", ".evil.invalid/p/1", std::nullopt},
+        {"https://m.shop.example", "%40evil.invalid/", std::nullopt},
+        {"https://m.shop.example", "\\@evil.invalid/", std::nullopt},
+        {"https://user@m.shop.example", "@evil.invalid/", std::nullopt},
+        {"not a url", "/p/1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        testing::CapturingLogSink log;
+        EXPECT_EQ(SuggestionRow::productPageUrl(c.host, c.href), c.url) << c.host << " + " << c.href;
+        EXPECT_EQ(log.lines.size(), c.url ? 0u : 1u) << c.host << " + " << c.href;
+    }
+    testing::CapturingLogSink log;
+    SuggestionRow::productPageUrl("https://m.shop.example", "@evil.invalid/");
+    EXPECT_EQ(log.lines, std::vector<std::string>{"suggestion link not loaded: it leads to the host "
+                                                  "evil.invalid, not the shop's host m.shop.example"});
 }
 
 }  // namespace

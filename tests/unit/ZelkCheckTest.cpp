@@ -133,6 +133,23 @@ TEST_F(ZelkCheckTest, SuggestShowsTheRowsTheListWouldShow) {
     EXPECT_TRUE(second.member("url")->isNull());
 }
 
+// The mended readings as the list shows them: a decomposed name matches a precomposed text, and a link
+// to another host gives no URL but the line the app logs when the row is chosen.
+TEST_F(ZelkCheckTest, SuggestMatchesEquivalentTextAndRefusesLinksToOtherHosts) {
+    const std::string path = ::testing::TempDir() + "suggest-hosts.json";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << R"({"productList": {"byProduct": [{"productname": "Cafe\u0301 Noir", "href": "@evil.invalid/"}]}})";
+    const CheckRun result =
+        run({"suggest", path, "--text", "caf\u00e9", "--host", "https://m.shop.example", "--json"});
+    const auto report = reader.parse(result.out).value;
+    ASSERT_TRUE(report) << result.out;
+    const JsonValue row = *report->member("rows")->element(0);
+    EXPECT_EQ(*row.member("highlight"), JsonValue::array({JsonValue::number(0), JsonValue::number(5)}));
+    EXPECT_TRUE(row.member("url")->isNull());
+    ASSERT_EQ(report->member("log")->size(), 1u);
+    EXPECT_TRUE(report->member("log")->element(0)->asString()->starts_with("suggestion link not loaded"));
+}
+
 TEST_F(ZelkCheckTest, SuggestReportsTheLogLinesOfAnUnusableResponse) {
     std::ofstream(::testing::TempDir() + "page.html") << "<html>500</html>";
     const CheckRun result = run({"suggest", ::testing::TempDir() + "page.html", "--text", "ham", "--json"});
