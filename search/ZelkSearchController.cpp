@@ -210,7 +210,11 @@ void ZelkSearchController::tableViewDidSelectRow(std::size_t row) {
         return;
     }
     if (const std::optional<std::string> host = settingsString(keys::host)) {
-        host_.goToURL(*host + *href);
+        const std::optional<std::string> url = SuggestionRow::productPageUrl(*host, *href);
+        if (!url) {
+            return;  // a link to another host: nothing happens
+        }
+        host_.goToURL(*url);
     }
     exitSearchMode();
 }

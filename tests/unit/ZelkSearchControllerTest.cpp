@@ -549,6 +549,19 @@ TEST_F(ZelkSearchControllerTest, ChoosingARowLoadsTheProductPageAndLeavesSearchM
     EXPECT_FALSE(field.searchModeShown);
 }
 
+// Joined to a host without a path, "@evil.invalid/" names another server: the choice does nothing.
+TEST_F(ZelkSearchControllerTest, ChoosingALinkToAnotherHostDoesNothingAndLogsOnce) {
+    useSettings(R"({"host": "https://m.shop.example", "autosuggestURL": "http://shop.example/suggest?q="})");
+    startSearching();
+    field.type("dri");
+    http.respond(0, suggestions(R"({"productname": "Drill", "href": "@evil.invalid/"})"));
+    logSink.lines.clear();
+    list.choose(0);
+    EXPECT_THAT(host.loads, IsEmpty());
+    EXPECT_EQ(host.mode, kSearch);
+    EXPECT_EQ(logSink.lines.size(), 1u);
+}
+
 TEST_F(ZelkSearchControllerTest, ArrowKeysMoveASelectionThatTheSearchKeyOpens) {
     startSearching();
     // No list yet: the keys are the field's own.
