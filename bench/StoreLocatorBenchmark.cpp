@@ -2,7 +2,11 @@
 // - turning a directory of 10,000 stores into records, against simdjson's own DOM parse of the same bytes
 //   (limit: 1.5 times);
 // - the closest-store update over those records, against a bare loop computing the same distances over a
-//   flat array of coordinates (limit: 2 times).
+//   flat array of coordinates (limit: 2 times);
+// - the opening hours of one store with 160,000 keys in the worst order for a sort by weekday (each key
+//   belongs before the ones read so far), against a walk over the same members that reads every key and
+//   value (limit: 100 times; placing each row by moving the rows of later days, as before, was 45,000
+//   times).
 // After the benchmarks the program prints both ratios and exits non-zero when one is over its limit.
 
 #include <benchmark/benchmark.h>
@@ -25,6 +29,7 @@
 #include "platform/ViewFactory.h"
 #include "platform/simdjson/SimdJsonReader.h"
 #include "storelocator/MapGeometry.h"
+#include "storelocator/OpeningHours.h"
 #include "storelocator/StoreDirectory.h"
 #include "storelocator/ZelkMapViewController.h"
 
@@ -279,6 +284,50 @@ void BM_BareDistanceLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_BareDistanceLoop)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
+constexpr int kOpeningHoursKeys = 160000;
+
+// Keys cycle through the Swedish weekdays from Sunday back to Monday, so every key is of an earlier day
+// than the one before it.
+const std::string& openingHoursObject() {
+    static const std::string json = [] {
+        static const char* const kDaysBackwards[] = {"S\u00f6", "L\u00f6", "Fr", "To", "On", "Ti", "M\u00e5"};
+        std::string text = "{";
+        for (int i = 0; i < kOpeningHoursKeys; ++i) {
+            text += std::string(i > 0 ? "," : "") + "\"" + kDaysBackwards[i % 7] + " " + std::to_string(i) +
+                    "\":\"10-" + std::to_string(10 + i % 10) + "\"";
+        }
+        return text + "}";
+    }();
+    return json;
+}
+
+void BM_OpeningHoursManyKeys(benchmark::State& state) {
+    SimdJsonReader reader;
+    const std::optional<JsonValue> object = reader.parse(openingHoursObject()).value;
+    for (auto _ : state) {
+        const OpeningHours::Columns columns = OpeningHours::columnsForOpeningHoursMap(*object, kLocale);
+        if (columns.days.empty() || !columns.days.starts_with("M\u00e5")) {
+            state.SkipWithError("wrong rows");
+            return;
+        }
+        benchmark::DoNotOptimize(columns.hours.data());
+    }
+}
+BENCHMARK(BM_OpeningHoursManyKeys)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
+void BM_OpeningHoursMemberWalk(benchmark::State& state) {
+    SimdJsonReader reader;
+    const std::optional<JsonValue> object = reader.parse(openingHoursObject()).value;
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        for (JsonView::Member member : object->view().members()) {
+            bytes += member.name.size() + member.value.asStringView().value_or("").size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_OpeningHoursMemberWalk)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+
 // Keeps each benchmark's fastest and median time per iteration beside the console output (the single
 // measurement when the run was not repeated).
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -358,6 +407,10 @@ int main(int argc, char** argv) {
                 "BM_DirectoryIntoRecordsWithEveryText", "BM_SimdjsonDomParse", 0);
     ok = reportRatio(reporter, "closest-store update / bare loop", "BM_ClosestStoreUpdate",
                      "BM_BareDistanceLoop", 2.0) &&
+         ok;
+    std::printf("opening hours of %d keys\n", kOpeningHoursKeys);
+    ok = reportRatio(reporter, "opening hours / member walk", "BM_OpeningHoursManyKeys",
+                     "BM_OpeningHoursMemberWalk", 100.0) &&
          ok;
     return ok ? 0 : 1;
 }

@@ -68,16 +68,36 @@ int composedDayOf(std::string_view key, const OpeningHours::DayNames& names) {
 
 }  // namespace
 
-void OpeningHours::Rows::insert(Row row, std::uint8_t day) {
+void OpeningHours::Rows::add(Row row, std::uint8_t day) {
     if (count_ >= kInline) {
         more_.emplace_back();
     }
-    std::size_t at = count_++;
-    for (; at > 0 && this->at(at - 1).order > day; --at) {
-        this->at(at) = this->at(at - 1);
+    if (count_ > 0 && at(count_ - 1).order > day) {
+        inOrder_ = false;
     }
-    this->at(at) = Stored{row.day.data(), row.hours.data(), static_cast<std::uint32_t>(row.day.size()),
+    at(count_++) = Stored{row.day.data(), row.hours.data(), static_cast<std::uint32_t>(row.day.size()),
                           static_cast<std::uint32_t>(row.hours.size()), day};
+}
+
+void OpeningHours::Rows::arrangeByDay() {
+    if (inOrder_) {
+        return;
+    }
+    std::array<std::size_t, 8> start{};  // where each day's rows begin
+    for (std::size_t i = 0; i < count_; ++i) {
+        ++start[at(i).order + 1];
+    }
+    for (std::size_t day = 1; day < start.size(); ++day) {
+        start[day] += start[day - 1];
+    }
+    std::vector<Stored> arranged(count_);
+    for (std::size_t i = 0; i < count_; ++i) {
+        arranged[start[at(i).order]++] = at(i);
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+        at(i) = arranged[i];
+    }
+    inOrder_ = true;
 }
 
 const OpeningHours::DayNames* OpeningHours::dayNamesForLocale(std::string_view localeCode) {
@@ -97,14 +117,15 @@ OpeningHours::Rows OpeningHours::rowsForOpeningHoursMap(JsonView openingHoursMap
             continue;
         }
         if (names == nullptr) {
-            rows.insert(Row{member.name, *hours}, 0);  // one "day": document order
+            rows.add(Row{member.name, *hours}, 0);  // one "day": document order
             continue;
         }
         const int day = composedDayOf(member.name, *names);
         if (day != kNoDay) {
-            rows.insert(Row{member.name, *hours}, static_cast<std::uint8_t>(day));
+            rows.add(Row{member.name, *hours}, static_cast<std::uint8_t>(day));
         }
     }
+    rows.arrangeByDay();
     return rows;
 }
 

@@ -33,9 +33,11 @@ class OpeningHours {
             return Row{std::string_view(row.day, row.dayLength),
                        std::string_view(row.hours, row.hoursLength)};
         }
-        // Adds a row after every row of its day or an earlier one: rows go out day by day, in document
-        // order within a day.
-        void insert(Row row, std::uint8_t day);
+        // Adds a row of a day (0 to 6); arrangeByDay() then puts the rows day by day, in the order they
+        // were added within a day.
+        void add(Row row, std::uint8_t day);
+        // One stable pass into the seven day buckets: linear in the number of rows, whatever their order.
+        void arrangeByDay();
 
       private:
         struct Stored {
@@ -50,6 +52,7 @@ class OpeningHours {
         Stored inline_[kInline];
         std::vector<Stored> more_;
         std::size_t count_ = 0;
+        bool inOrder_ = true;  // no row was added after one of a later day
     };
 
     struct Columns {

@@ -246,6 +246,12 @@ TEST_F(StoreDirectoryTest, OpeningHoursByLocale) {
         // Two keys of one weekday stand next to each other, in the object's order.
         {"sv-SE", R"({"Sö": "11-16", "Fr 24/12": "10-13", "Fr": "10-19"})", "Fr 24/12\nFr\nS\u00f6",
          "10-13\n10-19\n11-16"},
+        // Ten rows out of order (more than a record keeps inline): by day, in the object's order within one.
+        {"sv-SE",
+         R"({"Sö 1": "a", "Må 1": "b", "Lö 1": "c", "Må 2": "d", "Sö 2": "e", "Ti 1": "f", "Må 3": "g",
+             "Fr 1": "h", "Sö 3": "i", "Ti 2": "j"})",
+         "M\u00e5 1\nM\u00e5 2\nM\u00e5 3\nTi 1\nTi 2\nFr 1\nL\u00f6 1\nS\u00f6 1\nS\u00f6 2\nS\u00f6 3",
+         "b\nd\ng\nf\nj\nh\nc\na\ne\ni"},
         // The prefix test is case-sensitive.
         {"en-GB", R"({"mon-fri": "9-20", "SAT": "10-18"})", "", ""},
         {"sv-SE", R"({"Holiday": "closed"})", "", ""},
