@@ -1,6 +1,10 @@
 #include "app/Application.h"
 
+#include <adwaita.h>
+
 #include "BuildConfig.h"
+#include "app/ApplicationActions.h"
+#include "app/InstallLayout.h"
 #include "platform/glib/LinuxSystemInfo.h"
 #include "search/SuggestionRow.h"
 #include "settings/LocaleSettingsKeys.h"
@@ -37,35 +41,20 @@ std::string Application::settingsUrl() {
 }
 
 std::string Application::webProcessExtensionsDirectory() {
-    char* executable = g_file_read_link("/proc/self/exe", nullptr);
-    if (!executable) {
-        return ZELK_WEB_PROCESS_EXTENSIONS_INSTALL_DIR;
-    }
-    const std::string binaryDir = std::string(build::kBinaryDir) + "/";
-    std::string directory;
-    if (g_str_has_prefix(executable, binaryDir.c_str())) {
-        directory = ZELK_WEB_PROCESS_EXTENSIONS_BUILD_DIR;
-    } else {
-        // Installed: beside the program's prefix, wherever the installation was put (cmake --install
-        // --prefix).
-        char* bin = g_path_get_dirname(executable);
-        char* prefix = g_path_get_dirname(bin);
-        char* path = g_build_filename(prefix, ZELK_WEB_PROCESS_EXTENSIONS_RELATIVE_DIR, nullptr);
-        directory = g_file_test(path, G_FILE_TEST_IS_DIR) ? path : ZELK_WEB_PROCESS_EXTENSIONS_INSTALL_DIR;
-        g_free(path);
-        g_free(prefix);
-        g_free(bin);
-    }
-    g_free(executable);
-    return directory;
+    return InstallLayout::directory(ZELK_WEB_PROCESS_EXTENSIONS_BUILD_DIR,
+                                    ZELK_WEB_PROCESS_EXTENSIONS_RELATIVE_DIR,
+                                    ZELK_WEB_PROCESS_EXTENSIONS_INSTALL_DIR);
 }
 
 int Application::run(int argc, char** argv) {
     return g_application_run(G_APPLICATION(application_.get()), argc, argv);
 }
 
-void Application::onStartup(GApplication*, gpointer data) {
+void Application::onStartup(GApplication* application, gpointer data) {
     // Only the first instance of a session gets here; a second one hands over to it and ends.
+    // libadwaita's style manager makes the window follow the system's light or dark style.
+    adw_init();
+    ApplicationActions::install(GTK_APPLICATION(application));
     static_cast<Application*>(data)->services_ = std::make_unique<Services>();
 }
 

@@ -1,6 +1,8 @@
 #include "app/Application.h"
+#include "app/Translations.h"
 
 int main(int argc, char** argv) {
+    zelk::Translations::setUp();
     zelk::Application application;
     return application.run(argc, argv);
 }
