@@ -87,9 +87,10 @@ class Session:
     """One run of the demo shop and the app. Use as a context manager; on failure it saves a screenshot
     and the app's output into the test's output folder."""
 
-    def __init__(self, test_name, lang="en_GB.UTF-8", window_size=(390, 844), shop_args=(), subfolder=None):
+    def __init__(self, test_name, lang="en_GB.UTF-8", window_size=(390, 844), shop_args=(), subfolder=None,
+                 env=None):
         """shop_args go to the demo shop's command line; a test with several sessions gives the later ones a
-        subfolder of its output folder."""
+        subfolder of its output folder; env adds variables to the app's environment."""
         self.test_name = test_name
         self.shop_args = list(shop_args)
         self.output = os.environ.get("ZELK_UI_OUTPUT") or os.path.join(tempfile.gettempdir(), "zelk-ui", test_name)
@@ -100,6 +101,7 @@ class Session:
         self.app_binary = os.environ["ZELK_APP"]
         self.shop_binary = os.environ["ZELK_DEMO_SHOP"]
         self.lang = lang
+        self.extra_env = dict(env or {})
         self.window_size = window_size
         self.home = tempfile.mkdtemp(prefix="zelk-ui-home-")
         self.shop_log = os.path.join(self.output, "shop-requests.log")
@@ -159,6 +161,7 @@ class Session:
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
             "ZELK_SETTINGS_URL": self.shop_url + "/appsettings.json",
         })
+        env.update(self.extra_env)
         for folder in ("config", "data", "cache"):
             os.makedirs(os.path.join(self.home, folder), exist_ok=True)
         self.app_output = open(os.path.join(self.output, "app-output.log"), "w")

@@ -1,0 +1,59 @@
+"""The app-wide commands and the app's own texts: the About window (name, version, licence) comes in the
+user's language, Ctrl+W closes it, Ctrl+Q ends the app."""
+
+import os
+import subprocess
+import time
+
+from gi.repository import Atspi
+
+import zelkui
+
+CONTROL_MASK = 1 << 2
+
+
+def chord(key):
+    """Control and a letter, as a user presses them."""
+    Atspi.generate_keyboard_event(CONTROL_MASK, None, Atspi.KeySynthType.LOCKMODIFIERS)
+    Atspi.generate_keyboard_event(ord(key), None, Atspi.KeySynthType.SYM)
+    Atspi.generate_keyboard_event(CONTROL_MASK, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+    time.sleep(0.3)
+
+
+def activate(action):
+    """Runs an application action the way the desktop does (the application exports its actions)."""
+    subprocess.run(["gdbus", "call", "--session", "--dest", "com.zelk.Zelk", "--object-path", "/com/zelk/Zelk",
+                    "--method", "org.gtk.Actions.Activate", action, "[]", "{}"],
+                   check=True, capture_output=True, timeout=10)
+
+
+def test():
+    # No Swedish locale need be installed: LANGUAGE picks the catalogue under the C locale.
+    with zelkui.Session("app_actions", lang="C.UTF-8", env={"LANGUAGE": "sv"}) as session:
+        session.wait_for_page_loaded()
+        activate("about")
+        name = os.environ.get("ZELK_APP_NAME", "Zelk")
+        version = os.environ.get("ZELK_APP_VERSION", "2.0 rv:2.0.1").split("rv:")[-1]
+        session.find(name=name, role="label", what="the About window's name")
+        session.find(name=version, what="the About window's version")
+        session.find(name="Handla ur Zelks sortiment, sök produkter och hitta närmaste butik",
+                     what="the About window's Swedish description")
+        session.screenshot("1-about")
+
+        session.move_pointer(195, 400)
+        chord("w")
+        session.gone(name=version, what="Ctrl+W to close the About window")
+        session.find(role="push button", name="Home", what="the browser window, still open")
+
+        session.move_pointer(195, 400)
+        chord("q")
+        try:
+            status = session.app.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise zelkui.UiTestFailure("Ctrl+Q did not end the app")
+        if status != 0:
+            raise zelkui.UiTestFailure(f"the app ended with status {status} after Ctrl+Q")
+
+
+if __name__ == "__main__":
+    zelkui.run(test)
