@@ -19,7 +19,7 @@ struct Application::Services {
     FileCookieStorage cookieStorage;
     SoupHttpClient httpClient{systemInfo, cookieStorage, runLoop};
     NetworkActivity& networkActivity = httpClient.networkActivity();
-    ZelkAppDelegate delegate{httpClient, userDefaults, jsonReader, settingsUrl()};
+    ZelkAppDelegate delegate{httpClient, userDefaults, jsonReader, runLoop, settingsUrl()};
 };
 
 Application::Application()
@@ -65,8 +65,15 @@ void Application::onActivate(GApplication*, gpointer data) {
         return;
     }
     Services& services = *self->services_;
-    // The user agent and the settings download, before the window is shown.
-    services.delegate.applicationDidFinishLaunchingWithOptions();
+    // The user agent, then the settings request, which runs while the window is built and shown behind the
+    // progress overlay; the browser screen is set up once the request has ended, as it would be after a
+    // request that blocked the launch.
+    services.delegate.applicationDidFinishLaunchingWithOptions([self] {
+        self->settingsEnded_ = true;
+        if (self->window_) {
+            self->window_->setUpScreen();
+        }
+    });
 
     std::string userAgent = services.httpClient.defaultUserAgent();
     if (auto registered = services.userDefaults.objectForKey(keys::userAgentDefault)) {
@@ -85,6 +92,9 @@ void Application::onActivate(GApplication*, gpointer data) {
     g_signal_connect(self->window_->window(), "notify::is-active", G_CALLBACK(&Application::onActiveChanged),
                      self);
     self->window_->present();
+    if (self->settingsEnded_) {
+        self->window_->setUpScreen();
+    }
 }
 
 void Application::onActiveChanged(GObject* window, GParamSpec*, gpointer data) {

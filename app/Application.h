@@ -45,6 +45,7 @@ class Application {
     GObjectPtr<GtkApplication> application_;
     std::unique_ptr<Services> services_;
     std::unique_ptr<BrowserWindow> window_;
+    bool settingsEnded_ = false;
 };
 
 }  // namespace zelk

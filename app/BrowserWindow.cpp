@@ -292,6 +292,7 @@ void BrowserWindow::onHistoryButton(GtkGestureClick* gesture, int, double, doubl
 }
 
 void BrowserWindow::present() {
+    progressOverlay_->show();
     cookieSync_.start([this] {
         gtk_window_present(window_);
         gtk_widget_add_tick_callback(GTK_WIDGET(window_), &BrowserWindow::onTick, this, nullptr);
@@ -303,15 +304,23 @@ gboolean BrowserWindow::onTick(GtkWidget*, GdkFrameClock*, gpointer data) {
     if (gtk_widget_get_width(self->mainView_->widget()) <= 0) {
         return G_SOURCE_CONTINUE;
     }
+    self->laidOut_ = true;
     self->setUpScreenOnceLaidOut();
     return G_SOURCE_REMOVE;
 }
 
+void BrowserWindow::setUpScreen() {
+    setUpWanted_ = true;
+    setUpScreenOnceLaidOut();
+}
+
 void BrowserWindow::setUpScreenOnceLaidOut() {
-    if (screenSetUp_) {
+    if (screenSetUp_ || !setUpWanted_ || !laidOut_) {
         return;
     }
     screenSetUp_ = true;
+    // The screen shows the overlay again when its first load starts.
+    progressOverlay_->dismiss();
     screen_->viewDidLoad();
 }
 

@@ -58,9 +58,11 @@ class BrowserWindow {
     BrowserWindow(const BrowserWindow&) = delete;
     BrowserWindow& operator=(const BrowserWindow&) = delete;
 
-    // Shows the window once the web view holds the shared cookies; the screen is set up once GTK has laid
-    // the window out, since its set-up reads the frames of the layout.
+    // Shows the window, behind the progress overlay, once the web view holds the shared cookies.
     void present();
+    // Sets the screen up (once): at once when the window has been laid out, else as soon as it has been,
+    // since the set-up reads the frames of the layout. Dismisses the overlay that present() showed.
+    void setUpScreen();
     GtkWindow* window() const { return window_; }
     ZelkViewController& screen() { return *screen_; }
 
@@ -104,6 +106,8 @@ class BrowserWindow {
     std::vector<std::unique_ptr<GtkNetworkActivityIndicator>> activityIndicators_;
     std::unique_ptr<ZelkViewController> screen_;
     bool screenSetUp_ = false;
+    bool setUpWanted_ = false;
+    bool laidOut_ = false;
 };
 
 }  // namespace zelk

@@ -5,27 +5,39 @@
 
 #include "platform/HttpClient.h"
 #include "platform/JsonReader.h"
+#include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 #include "settings/LocaleSettingsStore.h"
 
 namespace zelk {
 
-// The application delegate: at launch it installs the app's user-agent string and downloads the settings
-// document, before the first screen is shown. After launch it does nothing more.
+// The application delegate: at launch it installs the app's user-agent string and starts the settings
+// download; the first screen is set up once that request has ended. After launch it does nothing more.
 class ZelkAppDelegate {
   public:
-    ZelkAppDelegate(HttpClient& http, UserDefaults& defaults, const JsonReader& reader,
+    // A settings request that is still running after this long has failed, however slowly its data still
+    // trickles in: the launch waits for it.
+    static constexpr RunLoop::Seconds kSettingsRequestLimit{30.0};
+
+    ZelkAppDelegate(HttpClient& http, UserDefaults& defaults, const JsonReader& reader, RunLoop& runLoop,
                     std::string settingsUrl);
 
-    // Always true. Blocks until the settings request has ended.
-    bool applicationDidFinishLaunchingWithOptions();
+    // Always true. Installs the user agent, then starts the settings request without blocking;
+    // settingsEnded runs on the main thread once it has ended (stored, unusable, failed or over its limit).
+    bool applicationDidFinishLaunchingWithOptions(std::function<void()> settingsEnded = {});
 
-    // False when the request failed; true otherwise, also when the body was no usable document.
+    // False when the request failed; true otherwise, also when the body was no usable document. Blocks.
     bool downloadSettings();
-    // The same request without blocking, for a later attempt when the launch's request failed: done runs
-    // on the main thread with what downloadSettings would have returned.
+    // The same request without blocking: done runs on the main thread with what downloadSettings would have
+    // returned, or with false when the request ran longer than kSettingsRequestLimit (its late outcome is
+    // then dropped, nothing stored).
     void downloadSettingsAsynchronously(std::function<void(bool)> done);
-    void storeSettingsForLocale(const JsonValue& localeObject, const std::string& localeCode);
+    // Stores every locale of a settings document and writes the defaults to disk once, in one durable
+    // replace: a crash leaves the document before or after this one, never part of it.
+    void storeSettingsDocument(const std::string& body);
+    // Puts one locale's settings into the defaults, for storeSettingsDocument to write; false when the
+    // locale object is no object.
+    bool storeSettingsForLocale(const JsonValue& localeObject, const std::string& localeCode);
 
     // The application's life-cycle notifications: received and ignored.
     void applicationWillResignActive() {}
@@ -40,11 +52,10 @@ class ZelkAppDelegate {
     const std::string& settingsUrl() const { return settingsUrl_; }
 
   private:
-    void storeSettingsDocument(const std::string& body);
-
     HttpClient& http_;
     UserDefaults& defaults_;
     const JsonReader& reader_;
+    RunLoop& runLoop_;
     LocaleSettingsStore store_;
     std::string settingsUrl_;
 };

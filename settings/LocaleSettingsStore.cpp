@@ -4,7 +4,10 @@ namespace zelk {
 
 void LocaleSettingsStore::store(const JsonValue& settings, const std::string& localeCode) {
     defaults_.setObjectForKey(settings, localeCode);
-    defaults_.synchronize();
+}
+
+bool LocaleSettingsStore::writeToDisk() {
+    return defaults_.synchronize();
 }
 
 std::optional<JsonValue> LocaleSettingsStore::settingsForLocale(const std::string& localeCode) const {

@@ -14,8 +14,10 @@ class LocaleSettingsStore {
   public:
     explicit LocaleSettingsStore(UserDefaults& defaults) : defaults_(defaults) {}
 
-    // Stores the settings under the code and writes the defaults to disk at once.
+    // Stores the settings under the code, in memory until writeToDisk().
     void store(const JsonValue& settings, const std::string& localeCode);
+    // Writes every stored locale to disk in one replace of the defaults; false when it failed.
+    bool writeToDisk();
     // The settings stored under the code, or absent (also when the entry is not a dictionary).
     std::optional<JsonValue> settingsForLocale(const std::string& localeCode) const;
 

@@ -1,10 +1,97 @@
 """Launch: the settings request comes first; it and the start page carry the app's user agent and announce
-gzip alone; the bar speaks the device's language; the bar and the more menu load their pages."""
+gzip alone; the bar speaks the device's language; the bar and the more menu load their pages. With a settings
+service that answers late, the window is there at once behind the progress overlay, and the browser screen
+is set up once the answer has come."""
 
+import http.server
 import os
 import re
+import threading
+import time
+import urllib.request
 
 import zelkui
+
+SETTINGS_DELAY = 8.0
+WINDOW_LIMIT = 2.0
+
+
+class SlowSettingsService:
+    """A settings service on 127.0.0.1 that answers with the demo shop's document, SETTINGS_DELAY seconds
+    late, and notes when the request came and when the answer went."""
+
+    def __init__(self):
+        self.shop_url = None
+        self.arrived = None
+        self.answered = None
+        service = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                if self.path != "/appsettings.json":
+                    self.send_error(404)
+                    return
+                service.arrived = service.arrived or time.monotonic()
+                time.sleep(SETTINGS_DELAY)
+                with urllib.request.urlopen(service.shop_url + "/appsettings.json", timeout=5) as answer:
+                    body = answer.read()
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                service.answered = service.answered or time.monotonic()
+                self.wfile.write(body)
+
+            def log_message(self, *arguments):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, shop_url):
+        self.shop_url = shop_url
+        return f"http://127.0.0.1:{self.server.server_address[1]}/appsettings.json"
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def test_late_settings():
+    service = SlowSettingsService()
+    try:
+        with zelkui.Session("launch", lang="sv_SE.UTF-8", subfolder="late-settings",
+                            settings_url=service.url) as session:
+            shown = session.window_shown - session.app_started
+            print(f"window shown {shown:.2f} s after the start")
+            if shown > WINDOW_LIMIT:
+                raise zelkui.UiTestFailure(f"the window came {shown:.1f} s after the start, not within "
+                                           f"{WINDOW_LIMIT:.0f} s")
+            if service.answered is not None:
+                raise zelkui.UiTestFailure("the settings were answered before the window was looked for")
+            session.find(name="Loading", what="the progress overlay while the settings load")
+            session.screenshot("1-waiting-for-settings")
+            menu = session.settings()["sv-SE"]["menu"][0]
+            # Not set up yet: no page asked for, the bar in the layout's words.
+            while service.answered is None and time.monotonic() < service.arrived + SETTINGS_DELAY - 1.0:
+                pages = [r for r in session.requests() if r.target.startswith("/sv-SE")]
+                if pages:
+                    raise zelkui.UiTestFailure(f"a page was loaded before the settings came: {pages[0]}")
+                if session.find_all(role="label", name=menu["products"]["title"]):
+                    raise zelkui.UiTestFailure("the bar shows the locale's words before the settings came")
+                time.sleep(0.5)
+            if service.answered is not None:
+                raise zelkui.UiTestFailure("the settings service answered early; the test saw nothing")
+
+            session.wait_for_request("the start page", lambda r: r.target == "/sv-SE",
+                                     timeout=SETTINGS_DELAY + zelkui.STEP_TIMEOUT)
+            for key in ("products", "basket", "more"):
+                session.find(role="label", name=menu[key]["title"], what=f"the bar label of {key}")
+            session.wait_for_page_loaded()
+            session.screenshot("2-set-up-after-the-settings")
+    finally:
+        service.close()
 
 
 def test():
@@ -57,6 +144,9 @@ def test():
         session.gone(role="push button", name="Cancel", what="the more menu to close")
         session.wait_for_page_loaded()
         session.screenshot("4-more-menu-page")
+
+    # After the first session: its output folder holds this one's.
+    test_late_settings()
 
 
 if __name__ == "__main__":

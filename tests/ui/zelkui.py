@@ -88,11 +88,13 @@ class Session:
     and the app's output into the test's output folder."""
 
     def __init__(self, test_name, lang="en_GB.UTF-8", window_size=(390, 844), shop_args=(), subfolder=None,
-                 env=None):
+                 env=None, settings_url=None):
         """shop_args go to the demo shop's command line; a test with several sessions gives the later ones a
-        subfolder of its output folder; env adds variables to the app's environment."""
+        subfolder of its output folder; env adds variables to the app's environment; settings_url, given the
+        shop's URL, names another settings service."""
         self.test_name = test_name
         self.shop_args = list(shop_args)
+        self.settings_url = settings_url
         self.output = os.environ.get("ZELK_UI_OUTPUT") or os.path.join(tempfile.gettempdir(), "zelk-ui", test_name)
         if subfolder:
             self.output = os.path.join(self.output, subfolder)
@@ -159,14 +161,17 @@ class Session:
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
             "XDG_DATA_HOME": os.path.join(self.home, "data"),
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
-            "ZELK_SETTINGS_URL": self.shop_url + "/appsettings.json",
+            "ZELK_SETTINGS_URL": (self.settings_url(self.shop_url) if self.settings_url
+                                  else self.shop_url + "/appsettings.json"),
         })
         env.update(self.extra_env)
         for folder in ("config", "data", "cache"):
             os.makedirs(os.path.join(self.home, folder), exist_ok=True)
         self.app_output = open(os.path.join(self.output, "app-output.log"), "w")
+        self.app_started = time.monotonic()
         self.app = subprocess.Popen([self.app_binary], env=env, stdout=self.app_output, stderr=subprocess.STDOUT)
         wait_until("the app's window", self._window_ready, timeout=30)
+        self.window_shown = time.monotonic()
 
     def _window_ready(self):
         if self.app.poll() is not None:

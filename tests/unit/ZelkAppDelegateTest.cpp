@@ -5,6 +5,7 @@
 #include "settings/LocaleSettingsKeys.h"
 #include "tests/fakes/CapturingLogSink.h"
 #include "tests/fakes/FakeHttpClient.h"
+#include "tests/fakes/FakeRunLoop.h"
 #include "tests/fakes/InMemoryUserDefaults.h"
 
 namespace zelk {
@@ -12,6 +13,7 @@ namespace {
 
 using testing::CapturingLogSink;
 using testing::FakeHttpClient;
+using testing::FakeRunLoop;
 using testing::InMemoryUserDefaults;
 
 constexpr const char* kSettingsUrl = "http://shop.example/appsettings.json";
@@ -55,24 +57,55 @@ class ZelkAppDelegateTest : public ::testing::Test {
     InMemoryUserDefaults defaults;
     SimdJsonReader reader;
     CapturingLogSink log;
-    ZelkAppDelegate delegate{http, defaults, reader, kSettingsUrl};
+    FakeRunLoop runLoop;
+    ZelkAppDelegate delegate{http, defaults, reader, runLoop, kSettingsUrl};
 };
 
-TEST_F(ZelkAppDelegateTest, LaunchInstallsTheUserAgentBeforeTheSettingsRequest) {
+TEST_F(ZelkAppDelegateTest, LaunchInstallsTheUserAgentAndReportsTheEndOfTheSettingsRequest) {
     http.userAgent = "Zelk 2.0 rv:2.0.1 (x86_64; Debian GNU/Linux 12; sv_SE)";
-    serve("{}");
-    EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions());
+    int ended = 0;
+    EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions([&] {
+        // The screen set up now finds what the request stored.
+        EXPECT_EQ(defaults.synchronized.count("sv-SE"), 1u);
+        ++ended;
+    }));
     const std::string expected =
         "Zelk App, Mozilla/5.0 Zelk 2.0 rv:2.0.1 (x86_64; Debian GNU/Linux 12; sv_SE) like AppleWebKit";
+    // The launch does not wait for the request.
     ASSERT_EQ(http.requests.size(), 1u);
     EXPECT_EQ(http.requests[0].url, kSettingsUrl);
-    EXPECT_TRUE(http.requests[0].synchronous);
+    EXPECT_FALSE(http.requests[0].synchronous);
     EXPECT_EQ(http.requests[0].userAgent, expected);
     EXPECT_EQ(http.defaultUserAgent(), expected);
+    EXPECT_EQ(ended, 0);
     // Registered, not persisted.
     EXPECT_EQ(defaults.objectForKey(keys::userAgentDefault)->asString(), expected);
     EXPECT_EQ(defaults.values.count(keys::userAgentDefault), 0u);
+
+    http.respond(0, R"({"sv-SE": {"urlHost": "http://h"}})");
+    EXPECT_EQ(ended, 1);
     EXPECT_EQ(defaults.synchronized.count(keys::userAgentDefault), 0u);
+    runLoop.advance(ZelkAppDelegate::kSettingsRequestLimit * 2);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+// A body that trickles in for ever would otherwise hold the launch: after 30 s the request counts as failed,
+// and what it delivers later is dropped.
+TEST_F(ZelkAppDelegateTest, TheSettingsRequestEndsAfterItsLimit) {
+    int ended = 0;
+    delegate.applicationDidFinishLaunchingWithOptions([&] { ++ended; });
+    runLoop.advance(ZelkAppDelegate::kSettingsRequestLimit - RunLoop::Seconds(0.1));
+    EXPECT_EQ(ended, 0);
+    runLoop.advance(RunLoop::Seconds(0.2));
+    EXPECT_EQ(ended, 1);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "error during config request: The request did not end within 30 seconds (" +
+                                std::string(kSettingsUrl) + ").");
+    http.respond(0, R"({"sv-SE": {"urlHost": "http://late"}})");
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(defaults.values.empty());
+    EXPECT_EQ(defaults.synchronizeCount, 0);
 }
 
 TEST_F(ZelkAppDelegateTest, StoresEveryKeyOfALocaleInOrderAndMenuEntriesWhole) {
@@ -95,13 +128,20 @@ TEST_F(ZelkAppDelegateTest, StoresEveryKeyOfALocaleInOrderAndMenuEntriesWhole) {
 }
 
 TEST_F(ZelkAppDelegateTest, ALaterDocumentReplacesItsLocalesAndKeepsTheOthers) {
-    serve(R"({"sv-SE": {"urlHost": "http://old/se"}, "en-GB": {"urlHost": "http://old/gb"}})");
+    serve(R"({"sv-SE": {"urlHost": "http://old/se"}, "en-GB": {"urlHost": "http://old/gb"}, "x": 1})");
     delegate.downloadSettings();
+    // One write for the whole document, holding every locale of it.
+    EXPECT_EQ(defaults.synchronizeCount, 1);
+    EXPECT_EQ(defaults.synchronized.size(), 2u);
     serve(R"({"sv-SE": {"urlHost": "http://new/se", "labelStorePhone": "Telefon"}})");
     delegate.downloadSettings();
-    EXPECT_EQ(defaults.objectForKey("sv-SE")->stringMember(keys::host), "http://new/se");
-    EXPECT_EQ(defaults.objectForKey("en-GB")->stringMember(keys::host), "http://old/gb");
-    EXPECT_EQ(defaults.synchronizeCount, 3);  // once per locale handled
+    EXPECT_EQ(defaults.synchronized.at("sv-SE").stringMember(keys::host), "http://new/se");
+    EXPECT_EQ(defaults.synchronized.at("en-GB").stringMember(keys::host), "http://old/gb");
+    EXPECT_EQ(defaults.synchronizeCount, 2);
+    // A document with no usable locale writes nothing.
+    serve(R"({"sv-SE": "text"})");
+    delegate.downloadSettings();
+    EXPECT_EQ(defaults.synchronizeCount, 2);
 }
 
 TEST_F(ZelkAppDelegateTest, MissingNullAndMistypedMembersLeaveTheirKeysOut) {
