@@ -3,9 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "platform/glib/FileUserDefaults.h"
@@ -112,6 +116,72 @@ TEST_F(FileUserDefaultsTest, ADamagedFileReadsAsEmptyAndIsKeptAside) {
     }
     EXPECT_EQ(kept, 1);
     EXPECT_EQ(*FileUserDefaults(path, reader).objectForKey("sv-SE"), settings("http://h/se"));
+}
+
+// Something that is no regular file where the defaults belong must not hold the launch (opening a FIFO for
+// reading waits for a writer); it is kept aside like a damaged file and replaced at the next write.
+TEST_F(FileUserDefaultsTest, ANonRegularFileReadsAsEmptyAtOnceAndIsKeptAside) {
+    const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+        {"fifo", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+        {"directory", [](const std::string& at) { fs::create_directories(at); }},
+    };
+    for (const auto& [kind, make] : cases) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(folder);
+        fs::create_directories(fs::path(path).parent_path());
+        make(path);
+        testing::CapturingLogSink log;
+        auto opened =
+            std::async(std::launch::async, [&] { return std::make_unique<FileUserDefaults>(path, reader); });
+        if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Let the blocked reader go, so the test ends.
+            close(open(path.c_str(), O_WRONLY | O_NONBLOCK));
+            FAIL() << "reading the defaults blocked";
+        }
+        std::unique_ptr<FileUserDefaults> defaults = opened.get();
+        EXPECT_FALSE(defaults->objectForKey("sv-SE"));
+        EXPECT_EQ(log.lines.size(), 1u);
+        defaults->setObjectForKey(settings("http://h/se"), "sv-SE");
+        ASSERT_TRUE(defaults->synchronize());
+        EXPECT_TRUE(fs::is_regular_file(path));
+        EXPECT_EQ(*FileUserDefaults(path, reader).objectForKey("sv-SE"), settings("http://h/se"));
+        int kept = 0;
+        for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
+            kept += entry.path().filename().string().starts_with("user-defaults.json.damaged-") ? 1 : 0;
+        }
+        EXPECT_EQ(kept, 1);
+    }
+}
+
+// A writer killed between writing its temporary file and renaming it leaves the file behind; the next start
+// removes the old ones, and leaves alone a young one (another instance may be writing it) and every other
+// file.
+TEST_F(FileUserDefaultsTest, StaleTemporaryFilesAreRemovedAtStart) {
+    const fs::path dir = fs::path(path).parent_path();
+    fs::create_directories(dir);
+    std::ofstream(path) << R"({"sv-SE": {"host": "http://h/se"}})";
+    const struct {
+        const char* name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {"user-defaults.json.Ab12Cd", true, true},
+        {"user-defaults.json.XYZ789", false, false},
+        {"user-defaults.json.damaged-20260101-120000", true, false},
+        {"user-defaults.json.Ab12C", true, false},
+        {"cookies.json.Ab12Cd", true, false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / c.name) << "{\"partial";
+        if (c.old) {
+            fs::last_write_time(dir / c.name, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+        }
+    }
+    FileUserDefaults defaults(path, reader);
+    EXPECT_EQ(defaults.objectForKey("sv-SE")->stringMember("host"), "http://h/se");
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+    }
 }
 
 }  // namespace
