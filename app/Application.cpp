@@ -19,7 +19,7 @@ struct Application::Services {
     FileCookieStorage cookieStorage;
     SoupHttpClient httpClient{systemInfo, cookieStorage, runLoop};
     NetworkActivity& networkActivity = httpClient.networkActivity();
-    ZelkAppDelegate delegate{httpClient, userDefaults, jsonReader, runLoop, settingsUrl()};
+    ZelkAppDelegate delegate{httpClient, userDefaults, jsonReader, settingsUrl()};
 };
 
 Application::Application()

@@ -1,8 +1,5 @@
 #include "app/ZelkAppDelegate.h"
 
-#include <memory>
-#include <optional>
-
 #include "platform/Log.h"
 #include "settings/LocaleSettingsKeys.h"
 #include "settings/SettingsDocument.h"
@@ -10,11 +7,10 @@
 namespace zelk {
 
 ZelkAppDelegate::ZelkAppDelegate(HttpClient& http, UserDefaults& defaults, const JsonReader& reader,
-                                 RunLoop& runLoop, std::string settingsUrl)
+                                 std::string settingsUrl)
     : http_(http),
       defaults_(defaults),
       reader_(reader),
-      runLoop_(runLoop),
       store_(defaults),
       settingsUrl_(std::move(settingsUrl)) {}
 
@@ -35,8 +31,14 @@ bool ZelkAppDelegate::applicationDidFinishLaunchingWithOptions(std::function<voi
     return true;
 }
 
+HttpRequestOptions ZelkAppDelegate::requestOptions() {
+    HttpRequestOptions options;
+    options.deadline = kSettingsRequestLimit;
+    return options;
+}
+
 bool ZelkAppDelegate::downloadSettings() {
-    const HttpResult result = http_.sendSynchronousGet(settingsUrl_);
+    const HttpResult result = http_.sendSynchronousGet(settingsUrl_, requestOptions());
     if (result.error || !result.response) {
         zelkLog("error during config request: %s",
                 result.error ? result.error->description.c_str() : "no response");
@@ -47,53 +49,17 @@ bool ZelkAppDelegate::downloadSettings() {
 }
 
 void ZelkAppDelegate::downloadSettingsAsynchronously(std::function<void(bool)> done) {
-    // Whichever comes first of the answer, the failure and the limit ends the attempt; the others find it
-    // ended. The handlers may outlive the delegate's interest, never the delegate itself (it lives for the
-    // process).
-    struct Attempt {
-        std::function<void(bool)> done;
-        std::optional<RunLoop::TimerId> limit;
-        bool ended = false;
-    };
-    auto attempt = std::make_shared<Attempt>();
-    attempt->done = std::move(done);
-    auto end = [this, attempt](bool ok) {
-        attempt->ended = true;
-        if (attempt->limit) {
-            runLoop_.cancelTimer(*attempt->limit);
-            attempt->limit.reset();
-        }
-        auto finished = std::move(attempt->done);
-        attempt->done = nullptr;
-        if (finished) {
-            finished(ok);
-        }
-    };
-    attempt->limit = runLoop_.scheduleTimer(kSettingsRequestLimit, [this, attempt, end] {
-        attempt->limit.reset();
-        if (attempt->ended) {
-            return;
-        }
-        zelkLog("error during config request: %s",
-                ("The request did not end within 30 seconds (" + settingsUrl_ + ").").c_str());
-        end(false);
-    });
     http_.sendAsynchronousGet(
         settingsUrl_,
-        [this, attempt, end](const HttpResponse& response) {
-            if (attempt->ended) {
-                return;
-            }
+        [this, done](const HttpResponse& response) {
             storeSettingsDocument(response.body);
-            end(true);
+            done(true);
         },
-        [attempt, end](const HttpError& error) {
-            if (attempt->ended) {
-                return;
-            }
+        [done](const HttpError& error) {
             zelkLog("error during config request: %s", error.description.c_str());
-            end(false);
-        });
+            done(false);
+        },
+        requestOptions());
 }
 
 void ZelkAppDelegate::storeSettingsDocument(const std::string& body) {

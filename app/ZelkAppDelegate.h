@@ -1,11 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include "platform/HttpClient.h"
 #include "platform/JsonReader.h"
-#include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 #include "settings/LocaleSettingsStore.h"
 
@@ -17,20 +17,20 @@ class ZelkAppDelegate {
   public:
     // A settings request that is still running after this long has failed, however slowly its data still
     // trickles in: the launch waits for it.
-    static constexpr RunLoop::Seconds kSettingsRequestLimit{30.0};
+    static constexpr std::chrono::duration<double> kSettingsRequestLimit{30.0};
 
-    ZelkAppDelegate(HttpClient& http, UserDefaults& defaults, const JsonReader& reader, RunLoop& runLoop,
+    ZelkAppDelegate(HttpClient& http, UserDefaults& defaults, const JsonReader& reader,
                     std::string settingsUrl);
 
     // Always true. Installs the user agent, then starts the settings request without blocking;
     // settingsEnded runs on the main thread once it has ended (stored, unusable, failed or over its limit).
     bool applicationDidFinishLaunchingWithOptions(std::function<void()> settingsEnded = {});
 
-    // False when the request failed; true otherwise, also when the body was no usable document. Blocks.
+    // False when the request failed (also when it ran longer than kSettingsRequestLimit); true otherwise,
+    // also when the body was no usable document. Blocks.
     bool downloadSettings();
-    // The same request without blocking: done runs on the main thread with what downloadSettings would have
-    // returned, or with false when the request ran longer than kSettingsRequestLimit (its late outcome is
-    // then dropped, nothing stored).
+    // The same request without blocking, failing when it runs longer than kSettingsRequestLimit: done runs on
+    // the main thread with what downloadSettings would have returned.
     void downloadSettingsAsynchronously(std::function<void(bool)> done);
     // Stores every locale of a settings document and writes the defaults to disk once, in one durable
     // replace: a crash leaves the document before or after this one, never part of it.
@@ -52,10 +52,11 @@ class ZelkAppDelegate {
     const std::string& settingsUrl() const { return settingsUrl_; }
 
   private:
+    static HttpRequestOptions requestOptions();
+
     HttpClient& http_;
     UserDefaults& defaults_;
     const JsonReader& reader_;
-    RunLoop& runLoop_;
     LocaleSettingsStore store_;
     std::string settingsUrl_;
 };

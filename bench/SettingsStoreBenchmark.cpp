@@ -19,7 +19,6 @@
 #include "platform/glib/FileUserDefaults.h"
 #include "platform/simdjson/SimdJsonReader.h"
 #include "tests/fakes/FakeHttpClient.h"
-#include "tests/fakes/FakeRunLoop.h"
 
 namespace {
 
@@ -64,8 +63,7 @@ double fastest(const fs::path& folder, int runs,
         SimdJsonReader reader;
         FileUserDefaults defaults((folder / "user-defaults.json").string(), reader);
         testing::FakeHttpClient http;
-        testing::FakeRunLoop runLoop;
-        ZelkAppDelegate delegate(http, defaults, reader, runLoop, "http://shop.example/appsettings.json");
+        ZelkAppDelegate delegate(http, defaults, reader, "http://shop.example/appsettings.json");
         const auto start = std::chrono::steady_clock::now();
         store(defaults, delegate);
         best =

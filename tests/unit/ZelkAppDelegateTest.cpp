@@ -5,7 +5,6 @@
 #include "settings/LocaleSettingsKeys.h"
 #include "tests/fakes/CapturingLogSink.h"
 #include "tests/fakes/FakeHttpClient.h"
-#include "tests/fakes/FakeRunLoop.h"
 #include "tests/fakes/InMemoryUserDefaults.h"
 
 namespace zelk {
@@ -13,7 +12,6 @@ namespace {
 
 using testing::CapturingLogSink;
 using testing::FakeHttpClient;
-using testing::FakeRunLoop;
 using testing::InMemoryUserDefaults;
 
 constexpr const char* kSettingsUrl = "http://shop.example/appsettings.json";
@@ -57,8 +55,7 @@ class ZelkAppDelegateTest : public ::testing::Test {
     InMemoryUserDefaults defaults;
     SimdJsonReader reader;
     CapturingLogSink log;
-    FakeRunLoop runLoop;
-    ZelkAppDelegate delegate{http, defaults, reader, runLoop, kSettingsUrl};
+    ZelkAppDelegate delegate{http, defaults, reader, kSettingsUrl};
 };
 
 TEST_F(ZelkAppDelegateTest, LaunchInstallsTheUserAgentAndReportsTheEndOfTheSettingsRequest) {
@@ -75,6 +72,8 @@ TEST_F(ZelkAppDelegateTest, LaunchInstallsTheUserAgentAndReportsTheEndOfTheSetti
     ASSERT_EQ(http.requests.size(), 1u);
     EXPECT_EQ(http.requests[0].url, kSettingsUrl);
     EXPECT_FALSE(http.requests[0].synchronous);
+    // A body trickling in for ever would otherwise hold the launch.
+    EXPECT_EQ(http.requests[0].options.deadline, ZelkAppDelegate::kSettingsRequestLimit);
     EXPECT_EQ(http.requests[0].userAgent, expected);
     EXPECT_EQ(http.defaultUserAgent(), expected);
     EXPECT_EQ(ended, 0);
@@ -85,27 +84,7 @@ TEST_F(ZelkAppDelegateTest, LaunchInstallsTheUserAgentAndReportsTheEndOfTheSetti
     http.respond(0, R"({"sv-SE": {"urlHost": "http://h"}})");
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(defaults.synchronized.count(keys::userAgentDefault), 0u);
-    runLoop.advance(ZelkAppDelegate::kSettingsRequestLimit * 2);
-    EXPECT_EQ(ended, 1);
     EXPECT_TRUE(log.lines.empty());
-}
-
-// A body that trickles in for ever would otherwise hold the launch: after 30 s the request counts as failed,
-// and what it delivers later is dropped.
-TEST_F(ZelkAppDelegateTest, TheSettingsRequestEndsAfterItsLimit) {
-    int ended = 0;
-    delegate.applicationDidFinishLaunchingWithOptions([&] { ++ended; });
-    runLoop.advance(ZelkAppDelegate::kSettingsRequestLimit - RunLoop::Seconds(0.1));
-    EXPECT_EQ(ended, 0);
-    runLoop.advance(RunLoop::Seconds(0.2));
-    EXPECT_EQ(ended, 1);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "error during config request: The request did not end within 30 seconds (" +
-                                std::string(kSettingsUrl) + ").");
-    http.respond(0, R"({"sv-SE": {"urlHost": "http://late"}})");
-    EXPECT_EQ(ended, 1);
-    EXPECT_TRUE(defaults.values.empty());
-    EXPECT_EQ(defaults.synchronizeCount, 0);
 }
 
 TEST_F(ZelkAppDelegateTest, StoresEveryKeyOfALocaleInOrderAndMenuEntriesWhole) {
