@@ -1,5 +1,7 @@
 #include "platform/gtk/GtkSearchFieldView.h"
 
+#include "platform/Translation.h"
+
 namespace zelk {
 
 GtkSearchFieldView::GtkSearchFieldView(const Widgets& widgets)
@@ -55,7 +57,7 @@ void GtkSearchFieldView::setPlaceholder(const std::optional<std::string>& placeh
     gtk_label_set_text(decorativePlaceholder_.get(), text);
     g_object_set(entry_.get(), "placeholder-text", text, nullptr);
     // The placeholder says what the field is for; without one the field is still a search field.
-    const char* name = placeholder && !placeholder->empty() ? text : "Search";
+    const char* name = placeholder && !placeholder->empty() ? text : _("Search");
     gtk_accessible_update_property(GTK_ACCESSIBLE(decorativeField_.get()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    name, -1);
     gtk_accessible_update_property(GTK_ACCESSIBLE(entry_.get()), GTK_ACCESSIBLE_PROPERTY_LABEL, name, -1);
