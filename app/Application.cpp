@@ -16,7 +16,7 @@ struct Application::Services {
     SimdJsonReader jsonReader;
     SystemInfo systemInfo = LinuxSystemInfo::current();
     FileUserDefaults userDefaults{FileUserDefaults::defaultPath(), jsonReader};
-    FileCookieStorage cookieStorage;
+    FileCookieStorage cookieStorage{FileCookieStorage::defaultPath(), &runLoop};
     SoupHttpClient httpClient{systemInfo, cookieStorage, runLoop};
     NetworkActivity& networkActivity = httpClient.networkActivity();
     ZelkAppDelegate delegate{httpClient, userDefaults, jsonReader, settingsUrl()};

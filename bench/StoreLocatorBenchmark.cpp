@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include "bench/RepeatedRuns.h"
 #include "platform/HttpClient.h"
 #include "platform/MapView.h"
 #include "platform/ProgressOverlay.h"
@@ -380,18 +381,7 @@ bool reportRatio(RatioReporter& reporter, const char* name, const char* measured
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Repeated and interleaved unless the command line says otherwise (later flags win), so that a drift in
-    // the machine's load falls on both sides of a ratio.
-    std::vector<char*> arguments{argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=10", "--benchmark_enable_random_interleaving=true",
-                              "--benchmark_report_aggregates_only=true"};
-    for (std::string& flag : defaults) {
-        arguments.push_back(flag.data());
-    }
-    arguments.insert(arguments.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
+    if (!zelk::bench::initializeRepeatedRuns(argc, argv)) {
         return 1;
     }
     RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults

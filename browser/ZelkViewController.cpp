@@ -148,10 +148,8 @@ std::optional<JsonValue> ZelkViewController::currentLocaleSettings() const {
 }
 
 std::optional<std::string> ZelkViewController::readCookieNatively(const std::string& name) const {
-    for (const HttpCookie& cookie : cookieStorage_.cookies()) {
-        if (cookie.name == name) {
-            return cookie.value;
-        }
+    if (auto cookie = cookieStorage_.firstCookieNamed(name)) {
+        return cookie->value;
     }
     return std::nullopt;
 }

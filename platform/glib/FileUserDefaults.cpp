@@ -13,6 +13,7 @@
 
 #include "platform/JsonWriter.h"
 #include "platform/Log.h"
+#include "platform/glib/StateFiles.h"
 
 namespace zelk {
 
@@ -24,77 +25,6 @@ std::string configHome() {
         return configured;
     }
     return std::string(g_get_home_dir()) + "/.config";
-}
-
-// A replace writes a temporary file "NAME.XXXXXX" beside NAME and renames it; a writer killed in between
-// leaves it behind. One not touched for this long belongs to no live writer (another instance sharing the
-// home may be writing right now).
-constexpr gint64 kStaleTemporaryFileAge = 60 * G_USEC_PER_SEC;
-
-bool isTemporaryFileOf(const std::string& name, const std::string& base) {
-    if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0 ||
-        name[base.size()] != '.') {
-        return false;
-    }
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()) + 1, name.end(),
-                       [](char c) { return g_ascii_isalnum(c); });
-}
-
-void removeStaleTemporaryFiles(const std::string& path) {
-    gchar* folder = g_path_get_dirname(path.c_str());
-    gchar* base = g_path_get_basename(path.c_str());
-    if (GDir* dir = g_dir_open(folder, 0, nullptr)) {
-        const gint64 now = g_get_real_time();
-        while (const gchar* name = g_dir_read_name(dir)) {
-            if (!isTemporaryFileOf(name, base)) {
-                continue;
-            }
-            gchar* candidate = g_build_filename(folder, name, nullptr);
-            struct stat info {};
-            if (lstat(candidate, &info) == 0 && S_ISREG(info.st_mode) &&
-                now - static_cast<gint64>(info.st_mtime) * G_USEC_PER_SEC > kStaleTemporaryFileAge &&
-                g_unlink(candidate) == 0) {
-                zelkLog("removed the stale temporary file %s", candidate);
-            }
-            g_free(candidate);
-        }
-        g_dir_close(dir);
-    }
-    g_free(base);
-    g_free(folder);
-}
-
-// The file's bytes, without blocking on what is no regular file (a FIFO would wait for a writer for ever).
-enum class ReadOutcome { read, missing, notRegular, failed };
-ReadOutcome readRegularFile(const std::string& path, std::string& contents, std::string& error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return errno == ENOENT ? ReadOutcome::missing : ReadOutcome::failed;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return ReadOutcome::notRegular;
-    }
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            error = std::strerror(errno);
-            close(fd);
-            return ReadOutcome::failed;
-        }
-        if (got == 0) {
-            break;
-        }
-        contents.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return ReadOutcome::read;
 }
 
 }  // namespace

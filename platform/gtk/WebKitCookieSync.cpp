@@ -143,13 +143,9 @@ void WebKitCookieSync::onAllCookies(GObject* source, GAsyncResult* result, gpoin
 }
 
 std::optional<HttpCookie> WebKitCookieSync::storedCookie(const Identity& identity) const {
-    // A shop keeps a handful of cookies: a copy of the list per look is cheap.
-    for (const HttpCookie& cookie : storage_.cookies()) {
-        if (identityOf(cookie) == identity) {
-            return cookie;
-        }
-    }
-    return std::nullopt;
+    HttpCookie key;
+    std::tie(key.name, key.domain, key.path) = identity;
+    return storage_.cookieWithIdentity(key);
 }
 
 void WebKitCookieSync::applyWebKitCookies(const std::vector<HttpCookie>& cookies) {

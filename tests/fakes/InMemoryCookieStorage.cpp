@@ -30,6 +30,18 @@ std::vector<HttpCookie> InMemoryCookieStorage::cookiesForUrl(const std::string& 
     return matching;
 }
 
+std::optional<HttpCookie> InMemoryCookieStorage::firstCookieNamed(const std::string& name) const {
+    auto found =
+        std::find_if(stored.begin(), stored.end(), [&](const HttpCookie& held) { return held.name == name; });
+    return found == stored.end() ? std::nullopt : std::optional<HttpCookie>(*found);
+}
+
+std::optional<HttpCookie> InMemoryCookieStorage::cookieWithIdentity(const HttpCookie& cookie) const {
+    auto found = std::find_if(stored.begin(), stored.end(),
+                              [&](const HttpCookie& held) { return held.sameIdentity(cookie); });
+    return found == stored.end() ? std::nullopt : std::optional<HttpCookie>(*found);
+}
+
 void InMemoryCookieStorage::setCookie(const HttpCookie& cookie) {
     auto found = std::find_if(stored.begin(), stored.end(),
                               [&](const HttpCookie& existing) { return existing.sameIdentity(cookie); });

@@ -11,6 +11,8 @@ namespace zelk::testing {
 class InMemoryCookieStorage : public CookieStorage {
   public:
     std::vector<HttpCookie> cookies() const override { return stored; }
+    std::optional<HttpCookie> firstCookieNamed(const std::string& name) const override;
+    std::optional<HttpCookie> cookieWithIdentity(const HttpCookie& cookie) const override;
     std::vector<HttpCookie> cookiesForUrl(const std::string& url) const override;
     void setCookie(const HttpCookie& cookie) override;
     void deleteCookie(const HttpCookie& cookie) override;

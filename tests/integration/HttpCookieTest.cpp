@@ -29,14 +29,6 @@ HttpCookie cookie(std::string name, std::string value, std::string domain, std::
     return made;
 }
 
-std::vector<std::string> names(const std::vector<HttpCookie>& cookies) {
-    std::vector<std::string> result;
-    for (const HttpCookie& held : cookies) {
-        result.push_back(held.name + "=" + held.value);
-    }
-    return result;
-}
-
 std::int64_t inAnHour() {
     return std::time(nullptr) + 3600;
 }
@@ -74,7 +66,7 @@ TEST_F(HttpCookieTest, CookiesForAUrlMatchDomainPathAndSecureFlagInStorageOrder)
         {"not a url", {}},
     };
     for (const Case& testCase : cases) {
-        EXPECT_EQ(names(storage.cookiesForUrl(testCase.url)), testCase.sent) << testCase.url;
+        EXPECT_EQ(testing::cookieTexts(storage.cookiesForUrl(testCase.url)), testCase.sent) << testCase.url;
     }
 }
 
@@ -89,14 +81,14 @@ TEST_F(HttpCookieTest, OrderIsCreationOrderAndReplacingKeepsThePlaceWhileObserve
     storage.setCookie(cookie("a", "1", "other.example"));  // same name, other domain: a cookie of its own
     storage.setCookie(cookie("c", "3", "shop.example"));
     storage.setCookie(cookie("b", "20", "shop.example"));
-    EXPECT_THAT(names(storage.cookies()), ElementsAre("a=1", "b=20", "a=1", "c=3"));
+    EXPECT_THAT(testing::cookieTexts(storage.cookies()), ElementsAre("a=1", "b=20", "a=1", "c=3"));
     EXPECT_EQ(storage.cookies()[2].domain, "other.example");
 
     storage.deleteCookie(cookie("a", "", "shop.example"));
     storage.deleteCookie(cookie("nothing", "", "shop.example"));  // absent: no change, no notification
     // An expiry in the past is how a server deletes a cookie.
     storage.setCookie(cookie("c", "", "shop.example", "/", std::time(nullptr) - 10));
-    EXPECT_THAT(names(storage.cookies()), ElementsAre("b=20", "a=1"));
+    EXPECT_THAT(testing::cookieTexts(storage.cookies()), ElementsAre("b=20", "a=1"));
     EXPECT_THAT(changes, ElementsAre("+a=1", "+b=2", "+a=1", "+c=3", "+b=20", "-a=1", "-c=3"));
 
     storage.removeChangeObserver(id);
@@ -127,7 +119,7 @@ TEST_F(HttpCookieTest, CookiesWithAnExpirySurviveARestartInOrderAndSessionCookie
 
     FileCookieStorage restarted;
     const std::vector<HttpCookie> kept = restarted.cookies();
-    EXPECT_THAT(names(kept), ElementsAre("first=10", "second=3"));
+    EXPECT_THAT(testing::cookieTexts(kept), ElementsAre("first=10", "second=3"));
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[1].domain, ".example.com");
     EXPECT_EQ(kept[1].path, "/account");
@@ -157,17 +149,24 @@ TEST_F(HttpCookieTest, ExpiredOrBrokenEntriesOfTheFileAreSkippedAndADamagedFileS
         {"name": "kept too", "value": "5", "domain": "shop.example", "path": "/", "expires": )" +
                                later + R"(}
     ]})";
-    EXPECT_THAT(names(FileCookieStorage().cookies()), ElementsAre("kept=1", "kept too=5"));
+    EXPECT_THAT(testing::cookieTexts(FileCookieStorage().cookies()), ElementsAre("kept=1", "kept too=5"));
 
-    std::ofstream(path) << "{\"cookies\": [ {\"name\": ";
+    const std::string damaged = "{\"cookies\": [ {\"name\": ";
+    std::ofstream(path) << damaged;
     testing::CapturingLogSink log;
     {
         FileCookieStorage storage;
         EXPECT_TRUE(storage.cookies().empty());
         storage.setCookie(cookie("fresh", "1", "shop.example", "/", inAnHour()));
     }
-    EXPECT_EQ(log.lines.size(), 1u);
-    EXPECT_THAT(names(FileCookieStorage().cookies()), ElementsAre("fresh=1"));
+    EXPECT_THAT(testing::cookieTexts(FileCookieStorage().cookies()), ElementsAre("fresh=1"));
+    // The damaged file was kept aside, not overwritten.
+    ASSERT_EQ(log.lines.size(), 2u);
+    const std::string prefix = "damaged cookies kept as ";
+    ASSERT_EQ(log.lines[1].rfind(prefix, 0), 0u) << log.lines[1];
+    g_autofree gchar* kept = nullptr;
+    ASSERT_TRUE(g_file_get_contents(log.lines[1].substr(prefix.size()).c_str(), &kept, nullptr, nullptr));
+    EXPECT_EQ(kept, damaged);
 }
 
 TEST_F(HttpCookieTest, RequestsSendTheStoredCookiesAndStoreWhatResponsesSet) {
@@ -198,8 +197,8 @@ TEST_F(HttpCookieTest, RequestsSendTheStoredCookiesAndStoreWhatResponsesSet) {
     // Replaced in its place, deleted, added at the end; not for another domain.
     EXPECT_THAT(requests[1].headerValues("Cookie"), ElementsAre("a=9; c=3; p=4"));
     EXPECT_THAT(requests[2].headerValues("Cookie"), ElementsAre("a=9; c=3; p=4; deep=6"));
-    EXPECT_THAT(names(storage.cookies()), ElementsAre("a=9", "x=0", "c=3", "p=4", "deep=6"));
-    EXPECT_THAT(names(FileCookieStorage().cookies()), ElementsAre("a=9", "p=4"));
+    EXPECT_THAT(testing::cookieTexts(storage.cookies()), ElementsAre("a=9", "x=0", "c=3", "p=4", "deep=6"));
+    EXPECT_THAT(testing::cookieTexts(FileCookieStorage().cookies()), ElementsAre("a=9", "p=4"));
 }
 
 TEST_F(HttpCookieTest, EveryRedirectHopStoresItsCookiesAndSendsTheCookiesOfItsOwnUrl) {
@@ -226,7 +225,7 @@ TEST_F(HttpCookieTest, EveryRedirectHopStoresItsCookiesAndSendsTheCookiesOfItsOw
     // The default path of a cookie is the folder of the URL that set it: "/" for /start.
     EXPECT_THAT(requests[1].headerValues("Cookie"), ElementsAre("hop=1; scoped=2"));
     EXPECT_THAT(requests[2].headerValues("Cookie"), ElementsAre("hop=1; next=3"));
-    EXPECT_THAT(names(storage.cookies()), ElementsAre("hop=1", "scoped=2", "next=3"));
+    EXPECT_THAT(testing::cookieTexts(storage.cookies()), ElementsAre("hop=1", "scoped=2", "next=3"));
 }
 
 }  // namespace

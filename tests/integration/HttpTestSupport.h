@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/CookieStorage.h"
 #include "platform/HttpClient.h"
 #include "platform/SystemInfo.h"
 #include "tests/integration/LoopbackServer.h"
@@ -94,6 +96,15 @@ class TemporaryDataHome {
     std::string folder_;
     std::optional<std::string> previous_;
 };
+
+// "name=value" of each cookie, in order.
+inline std::vector<std::string> cookieTexts(const std::vector<HttpCookie>& cookies) {
+    std::vector<std::string> texts;
+    for (const HttpCookie& cookie : cookies) {
+        texts.push_back(cookie.name + "=" + cookie.value);
+    }
+    return texts;
+}
 
 // The bytes gzip-compressed, as one gzip member.
 inline std::string gzipped(std::string_view data) {
