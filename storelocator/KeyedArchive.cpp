@@ -1,5 +1,6 @@
 #include "storelocator/KeyedArchive.h"
 
+#include <glib.h>
 #include <plist/plist.h>
 
 #include <cstdint>
@@ -29,6 +30,37 @@ KeyedArchive& KeyedArchive::operator=(KeyedArchive&& other) noexcept {
     return *this;
 }
 
+namespace {
+
+// Whether the list is one that can be written and read again: its keys and texts are UTF-8 (the XML form
+// holds them as they are) and both forms read back. libplist reads keys and texts of other bytes as they
+// are, and then writes lists that it cannot read.
+bool readsBackOnceWritten(plist_t root) {
+    for (bool binary : {false, true}) {
+        char* bytes = nullptr;
+        std::uint32_t length = 0;
+        if (binary) {
+            plist_to_bin(root, &bytes, &length);
+        } else {
+            plist_to_xml(root, &bytes, &length);
+        }
+        bool readable = bytes != nullptr && (binary || g_utf8_validate(bytes, length, nullptr));
+        if (readable) {
+            plist_t again = nullptr;
+            plist_from_memory(bytes, length, &again);
+            readable = again != nullptr;
+            plist_free(again);
+        }
+        binary ? plist_to_bin_free(bytes) : plist_to_xml_free(bytes);
+        if (!readable) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<KeyedArchive> KeyedArchive::fromData(std::string_view data) {
     if (data.empty() || data.size() > std::numeric_limits<std::uint32_t>::max()) {
         return std::nullopt;
@@ -38,7 +70,7 @@ std::optional<KeyedArchive> KeyedArchive::fromData(std::string_view data) {
     if (root == nullptr) {
         return std::nullopt;
     }
-    if (plist_get_node_type(root) != PLIST_DICT) {
+    if (plist_get_node_type(root) != PLIST_DICT || !readsBackOnceWritten(root)) {
         plist_free(root);
         return std::nullopt;
     }

@@ -108,6 +108,17 @@ TEST(StoreRecordTest, DamagedArchiveGivesNoRecord) {
     for (const std::string& bytes : cases) {
         EXPECT_EQ(unarchived(bytes), nullptr) << bytes;
     }
+    // A binary list takes the bytes of a text or key as they are: bytes that are no UTF-8 make the archive
+    // damaged, as written back it would not read again (found by the keyed-archive fuzzer).
+    auto patched = [&good](const std::string& from, const std::string& to) {
+        std::string bytes = good;
+        bytes.replace(bytes.find(from), from.size(), to);
+        return bytes;
+    };
+    for (const std::string& bytes : {patched("Kungsgatan", "Kungsgat\xe5n"), patched("title", "t\xeftle")}) {
+        EXPECT_FALSE(KeyedArchive::fromData(bytes).has_value());
+    }
+    EXPECT_TRUE(KeyedArchive::fromData(patched("Kungsgatan", "Kungsgatin")).has_value());
 }
 
 }  // namespace
