@@ -15,5 +15,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "== sanitizer build: unit and integration tests"
 ctest --test-dir "$top/build-sanitize" --output-on-failure --parallel "$(nproc)" --label-exclude ui
 
+if command -v clang++ >/dev/null; then echo "== fuzz targets, 30 s each"; "$top/scripts/run-fuzz.sh" 30; fi
+
 echo "== unit, integration and UI tests"
 "$top/scripts/with-display.sh" ctest --test-dir "$top/build" --output-on-failure --parallel "$(nproc)"
