@@ -2,8 +2,6 @@
 
 #include <webkit/webkit.h>
 
-#include <cstdlib>
-
 #include "platform/Log.h"
 
 namespace zelk {
@@ -13,10 +11,30 @@ namespace {
 constexpr const char* kWindowResource = "/com/zelk/Zelk/window.ui";
 constexpr const char* kStyleResource = "/com/zelk/Zelk/style.css";
 constexpr const char* kShowMapSegue = "showMapSegue";
+constexpr int kFindStoresTag = 2;
 
 // The mouse's back and forward buttons (X11 buttons 8 and 9).
 constexpr guint kBackMouseButton = 8;
 constexpr guint kForwardMouseButton = 9;
+
+using Command = CommandRules::Command;
+using Action = CommandRules::Action;
+
+// The keyboard's commands. Capture-phase shortcuts are judged before the focused widget (an entry, the web
+// view) sees the key, so that the progress overlay can block them; "/" is a key that pages use too, so it
+// is judged after the focused widget has passed it on.
+struct Shortcut {
+    const char* trigger;
+    Command command;
+    GtkPropagationPhase phase;
+};
+constexpr Shortcut kShortcuts[] = {
+    {"Escape", Command::escape, GTK_PHASE_CAPTURE},
+    {"<Control>f", Command::find, GTK_PHASE_CAPTURE},
+    {"<Alt>Left|<Alt>KP_Left|Back", Command::back, GTK_PHASE_CAPTURE},
+    {"<Alt>Right|<Alt>KP_Right|Forward", Command::forward, GTK_PHASE_CAPTURE},
+    {"slash", Command::slash, GTK_PHASE_BUBBLE},
+};
 
 GObjectPtr<GtkBuilder> loadLayout(WebKitEnvironment& environment) {
     // The layout names WebKitWebView, and gives it the app's network session and web context.
@@ -24,7 +42,7 @@ GObjectPtr<GtkBuilder> loadLayout(WebKitEnvironment& environment) {
     auto builder = GObjectPtr<GtkBuilder>::adopt(gtk_builder_new());
     gtk_builder_expose_object(builder.get(), "network_session", G_OBJECT(environment.session()));
     gtk_builder_expose_object(builder.get(), "web_context", G_OBJECT(environment.context()));
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (!gtk_builder_add_from_resource(builder.get(), kWindowResource, &error)) {
         // The layout is compiled into the program: failing to read it is a build fault, not a user's.
         g_error("zelk: cannot load the window layout: %s", error->message);
@@ -56,10 +74,6 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
                                                GTK_STYLE_PROVIDER(css_.get()),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
-    // The screen's main view takes the views the screen moves there (the decorative search field).
-    mainView_ = std::make_unique<GtkWidgetView>(object<GtkWidget>("main_view"));
-    mainView_->viewCore().setSubviewLayer(object<GtkOverlay>("main_view"));
-
     webView_ = std::make_unique<GtkWebView>(object<WebKitWebView>("web_view"));
     searchField_ = std::make_unique<GtkSearchFieldView>(GtkSearchFieldView::Widgets{
         .decorativeField = object<GtkButton>("bogus_search_field"),
@@ -73,27 +87,38 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
     suggestionList_ = std::make_unique<GtkSuggestionListView>(object<GtkListView>("search_results_list"),
                                                               object<GtkWidget>("search_results"));
 
-    noConnectionView_ = std::make_unique<GtkWidgetView>(object<GtkWidget>("no_connection_view"));
-    // The screen finds the heading and the text as the first two subviews.
-    noConnectionView_->viewCore().adoptLayoutSubview(wrapLabel("no_connection_heading", nullptr));
-    noConnectionView_->viewCore().adoptLayoutSubview(wrapLabel("no_connection_text", nullptr));
-
-    // Frames the screen reads (the web view's) are relative to the main view.
-    for (View* view : std::initializer_list<View*>{webView_.get(), noConnectionView_.get()}) {
-        mainView_->viewCore().adoptLayoutSubview(*view);
-    }
-
-    progressOverlay_ = std::make_unique<GtkProgressOverlay>(object<GtkWidget>("progress_layer"),
-                                                            object<GtkWidget>("progress_box"),
-                                                            object<GtkSpinner>("progress_spinner"));
     sheetLayer_.layer = object<GtkWidget>("action_sheet_layer");
     sheetLayer_.revealer = object<GtkRevealer>("action_sheet_revealer");
     sheetLayer_.items = object<GtkBox>("action_sheet_items");
     sheetLayer_.cancel = object<GtkBox>("action_sheet_cancel");
     GtkActionSheet::connectLayer(sheetLayer_);
+
+    GtkBrowserChrome::Widgets chrome;
+    const char* bar[5][2] = {{"products_label", "products_button"},
+                             {"stores_label", "stores_button"},
+                             {"basket_label", "basket_button"},
+                             {"catalogue_label", "catalogue_button"},
+                             {"more_label", "more_button"}};
+    for (int index = 0; index < 5; ++index) {
+        chrome.barLabels[index] = object<GtkLabel>(bar[index][0]);
+        chrome.barButtons[index] = object<GtkWidget>(bar[index][1]);
+    }
+    chrome.badge = object<GtkLabel>("basket_badge");
+    chrome.webView = object<GtkWidget>("web_view");
+    chrome.noConnectionView = object<GtkWidget>("no_connection_view");
+    chrome.noConnectionHeading = object<GtkLabel>("no_connection_heading");
+    chrome.noConnectionText = object<GtkLabel>("no_connection_text");
+    chrome.sheetLayer = &sheetLayer_;
+    chrome.noticeRevealer = object<GtkRevealer>("notice_revealer");
+    chrome.noticeLabel = object<GtkLabel>("notice_label");
+    chrome_ = std::make_unique<GtkBrowserChrome>(chrome);
+
+    progressOverlay_ = std::make_unique<GtkProgressOverlay>(object<GtkWidget>("progress_layer"),
+                                                            object<GtkWidget>("progress_box"),
+                                                            object<GtkSpinner>("progress_spinner"));
     alert_ = std::make_unique<GtkAlert>(object<GtkWidget>("alert_layer"), object<GtkLabel>("alert_title"),
                                         object<GtkLabel>("alert_message"), object<GtkButton>("alert_button"));
-    viewFactory_ = std::make_unique<GtkViewFactory>(sheetLayer_, *alert_);
+    viewFactory_ = std::make_unique<GtkViewFactory>(*alert_);
     screenHost_ =
         std::make_unique<GtkScreenHost>(object<GtkOverlay>("presentation_layer"),
                                         [this](const StoryboardSegue& segue, const std::any& sender) {
@@ -107,14 +132,17 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
 
     screen_ = std::make_unique<ZelkViewController>(ZelkViewController::Collaborators{
         services_.runLoop, services_.cookieStorage, services_.userDefaults, services_.httpClient,
-        services_.jsonReader, *progressOverlay_, *viewFactory_, *screenHost_, services_.deviceLocale,
+        services_.jsonReader, *progressOverlay_, *chrome_, *screenHost_, services_.deviceLocale,
         services_.systemVersion});
+    screen_->setWebView(webView_.get());
+    screen_->search().setSearchField(searchField_.get());
+    screen_->search().setSuggestionList(suggestionList_.get());
     const char* applicationId = g_application_get_application_id(G_APPLICATION(application));
     storeLocator_ = std::make_unique<StoreLocator>(
         StoreLocator::Services{services_.httpClient, services_.jsonReader, *progressOverlay_, *viewFactory_,
                                *screenHost_, *screen_, applicationId ? applicationId : ""});
     screenHost_->registerSegue(kShowMapSegue, [this] { return storeLocator_->buildMapPresentation(); });
-    connectControls();
+    connectActions();
     connectKeyboardAndMouse();
 }
 
@@ -127,66 +155,86 @@ BrowserWindow::~BrowserWindow() {
     builder_.reset();
 }
 
-GtkButtonView& BrowserWindow::wrapButton(const char* id) {
-    buttons_.push_back(std::make_unique<GtkButtonView>(object<GtkButton>(id)));
-    return *buttons_.back();
-}
-
-GtkLabelView& BrowserWindow::wrapLabel(const char* id, const char* namedControl) {
-    labels_.push_back(std::make_unique<GtkLabelView>(
-        object<GtkLabel>(id), namedControl ? object<GtkWidget>(namedControl) : nullptr));
-    return *labels_.back();
-}
-
-void BrowserWindow::connectControls() {
-    ZelkViewController& screen = *screen_;
-    screen.setMainView(mainView_.get());
-    screen.setWebView(webView_.get());
-    screen.setNoConnectionView(noConnectionView_.get());
-    screen.search().setSearchField(searchField_.get());
-    screen.search().setSuggestionList(suggestionList_.get());
-    screen.setProductsButtonLabel(&wrapLabel("products_label", "products_button"));
-    screen.setStoresButtonLabel(&wrapLabel("stores_label", "stores_button"));
-    screen.setBasketButtonLabel(&wrapLabel("basket_label", "basket_button"));
-    screen.setCatalogueButtonLabel(&wrapLabel("catalogue_label", "catalogue_button"));
-    screen.setMoreButtonLabel(&wrapLabel("more_label", "more_button"));
-
-    // Each bar control reports its press with its tag; the layout gives the tags.
-    for (const char* id : {"products_button", "stores_button", "basket_button", "catalogue_button",
-                           "more_button", "search_bar_logo_button"}) {
-        GtkButtonView& button = wrapButton(id);
-        button.setClickHandler([this, &button] { screen_->menuButtonWasClicked(button); });
-        mainView_->viewCore().adoptLayoutSubview(button);
-    }
-    GtkButtonView& stores = *buttons_[1];
-    // The layout's transition to the store locator hangs on the find-stores button.
-    stores.setClickHandler([this, &stores] {
-        screen_->menuButtonWasClicked(stores);
-        screenHost_->performSegueWithIdentifier(kShowMapSegue, static_cast<Button*>(&stores));
-    });
-
-    GtkButtonView& basket = *buttons_[2];
-    // The badge sits on the basket button, in a layer of the layout wrapped around it.
-    basket.viewCore().setSubviewLayer(object<GtkOverlay>("basket_button_layer"));
-    screen.setBasketButton(&basket);
-
-    GtkButtonView& tryAgain = wrapButton("try_again_button");
-    tryAgain.setClickHandler([this] { screen_->tryAgain(); });
+void BrowserWindow::connectActions() {
+    // The bar's buttons and the logo name "win.bar-button" with their tag as its target in the layout.
+    auto barButton = +[](GSimpleAction*, GVariant* tag, gpointer data) {
+        auto* self = static_cast<BrowserWindow*>(data);
+        const int pressed = g_variant_get_int32(tag);
+        self->screen_->menuButtonWasClicked(pressed);
+        // The transition to the store locator hangs on the find-stores button.
+        if (pressed == kFindStoresTag) {
+            self->screenHost_->performSegueWithIdentifier(kShowMapSegue, pressed);
+        }
+    };
+    const GActionEntry entries[] = {
+        {"bar-button", barButton, "i", nullptr, nullptr, {}},
+        {"try-again",
+         +[](GSimpleAction*, GVariant*, gpointer data) {
+             static_cast<BrowserWindow*>(data)->screen_->tryAgain();
+         },
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
+        {"find",
+         +[](GSimpleAction*, GVariant*, gpointer data) {
+             static_cast<BrowserWindow*>(data)->searchField_->tapDecorativeField();
+         },
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
+        {"back",
+         +[](GSimpleAction*, GVariant*, gpointer data) {
+             static_cast<BrowserWindow*>(data)->webView_->goBack();
+         },
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
+        {"forward",
+         +[](GSimpleAction*, GVariant*, gpointer data) {
+             static_cast<BrowserWindow*>(data)->webView_->goForward();
+         },
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
+        {"stop",
+         +[](GSimpleAction*, GVariant*, gpointer data) {
+             static_cast<BrowserWindow*>(data)->screen_->stopLoading();
+         },
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
+    };
+    g_action_map_add_action_entries(G_ACTION_MAP(window_), entries, G_N_ELEMENTS(entries), this);
 }
 
 void BrowserWindow::connectKeyboardAndMouse() {
-    // Capture phase on the window: the keys are judged before the focused widget (an entry, the web view)
-    // sees them, so that the progress overlay can block them all.
+    for (GtkPropagationPhase phase : {GTK_PHASE_CAPTURE, GTK_PHASE_BUBBLE}) {
+        GtkEventController* shortcuts = gtk_shortcut_controller_new();
+        gtk_event_controller_set_propagation_phase(shortcuts, phase);
+        for (const Shortcut& shortcut : kShortcuts) {
+            if (shortcut.phase != phase) {
+                continue;
+            }
+            GtkShortcut* made =
+                gtk_shortcut_new(gtk_shortcut_trigger_parse_string(shortcut.trigger),
+                                 gtk_callback_action_new(&BrowserWindow::onShortcut, this, nullptr));
+            // The command travels with the shortcut as its arguments.
+            gtk_shortcut_set_arguments(made, g_variant_new_int32(static_cast<gint32>(shortcut.command)));
+            gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(shortcuts), made);
+        }
+        gtk_widget_add_controller(GTK_WIDGET(window_), shortcuts);
+    }
+
+    // Every other key is blocked while a page loads, as every click is.
     GtkEventController* keys = gtk_event_controller_key_new();
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
     g_signal_connect(keys, "key-pressed", G_CALLBACK(&BrowserWindow::onKeyPressed), this);
     gtk_widget_add_controller(GTK_WIDGET(window_), keys);
-
-    // "/" is a key that pages use too: it opens search mode only when nothing else took it, so it is judged
-    // after the focused widget (the web view passes on the keys its page did not handle).
-    GtkEventController* slash = gtk_event_controller_key_new();
-    g_signal_connect(slash, "key-pressed", G_CALLBACK(&BrowserWindow::onKeyPressedUnhandled), this);
-    gtk_widget_add_controller(GTK_WIDGET(window_), slash);
 
     GtkGesture* history = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(history), 0);
@@ -200,75 +248,66 @@ bool BrowserWindow::focusIsInText() const {
     return focus && (GTK_IS_EDITABLE(focus) || GTK_IS_TEXT(focus));
 }
 
-gboolean BrowserWindow::onKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state,
-                                     gpointer data) {
-    return static_cast<BrowserWindow*>(data)->handleKey(keyval, state) ? TRUE : FALSE;
+CommandRules::State BrowserWindow::commandState() const {
+    return CommandRules::State{
+        .loading = progressOverlay_->isShown(),
+        .alertShown = alert_->isShown(),
+        .menuShown = sheetLayer_.shown != nullptr,
+        .otherScreenShown = screenHost_->isPresenting(),
+        .searchActive = searchField_->isSearchModeShown(),
+        .focusInText = focusIsInText(),
+    };
 }
 
-bool BrowserWindow::handleKey(guint keyval, GdkModifierType state) {
-    if (progressOverlay_->isShown()) {
-        // Every key waits until the page has loaded, as every click does.
-        return true;
-    }
-    const GdkModifierType modifiers = static_cast<GdkModifierType>(
-        state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SHIFT_MASK | GDK_SUPER_MASK));
-    if (alert_->isShown()) {
-        if (keyval == GDK_KEY_Escape) {
-            alert_->close();
+bool BrowserWindow::runCommand(Command command) {
+    const Action action = CommandRules::decide(command, commandState());
+    auto activate = [this](const char* name) {
+        g_action_group_activate_action(G_ACTION_GROUP(window_), name, nullptr);
+    };
+    switch (action) {
+        case Action::pass:
+            return false;
+        case Action::swallow:
             return true;
-        }
-        return false;
-    }
-    if (keyval == GDK_KEY_Escape) {
-        if (GtkActionSheet::cancelShown(sheetLayer_)) {
+        case Action::enterSearch:
+            activate("find");
             return true;
-        }
-        if (searchField_->isSearchModeShown()) {
+        case Action::leaveSearch:
             searchField_->cancel();
             return true;
-        }
-        return false;
-    }
-    if (sheetLayer_.shown || screenHost_->isPresenting()) {
-        return false;
-    }
-    if ((keyval == GDK_KEY_f || keyval == GDK_KEY_F) && modifiers == GDK_CONTROL_MASK) {
-        // As a tap on the decorative field: the screen decides whether search mode may start now.
-        if (!searchField_->isSearchModeShown()) {
-            searchField_->tapDecorativeField();
-        }
-        return true;
-    }
-    if (modifiers == GDK_ALT_MASK && (keyval == GDK_KEY_Left || keyval == GDK_KEY_KP_Left)) {
-        webView_->goBack();
-        return true;
-    }
-    if (modifiers == GDK_ALT_MASK && (keyval == GDK_KEY_Right || keyval == GDK_KEY_KP_Right)) {
-        webView_->goForward();
-        return true;
-    }
-    if (keyval == GDK_KEY_Back) {
-        webView_->goBack();
-        return true;
-    }
-    if (keyval == GDK_KEY_Forward) {
-        webView_->goForward();
-        return true;
+        case Action::goBack:
+            activate("back");
+            return true;
+        case Action::goForward:
+            activate("forward");
+            return true;
+        case Action::stopLoading:
+            activate("stop");
+            return true;
+        case Action::closeAlert:
+            alert_->close();
+            return true;
+        case Action::closeMenu:
+            GtkActionSheet::cancelShown(sheetLayer_);
+            return true;
     }
     return false;
 }
 
-gboolean BrowserWindow::onKeyPressedUnhandled(GtkEventControllerKey*, guint keyval, guint,
-                                              GdkModifierType state, gpointer data) {
-    auto* self = static_cast<BrowserWindow*>(data);
-    const bool plain = (state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK)) == 0;
-    if (keyval != GDK_KEY_slash || !plain || self->focusIsInText() ||
-        self->searchField_->isSearchModeShown() || self->sheetLayer_.shown || self->alert_->isShown() ||
-        self->screenHost_->isPresenting()) {
+gboolean BrowserWindow::onShortcut(GtkWidget*, GVariant* arguments, gpointer data) {
+    return static_cast<BrowserWindow*>(data)->runCommand(static_cast<Command>(g_variant_get_int32(arguments)))
+               ? TRUE
+               : FALSE;
+}
+
+gboolean BrowserWindow::onKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType,
+                                     gpointer data) {
+    // Escape has a shortcut of its own, which may stop the load.
+    if (keyval == GDK_KEY_Escape) {
         return FALSE;
     }
-    self->searchField_->tapDecorativeField();
-    return TRUE;
+    auto* self = static_cast<BrowserWindow*>(data);
+    return CommandRules::decide(Command::otherKey, self->commandState()) == Action::swallow ? TRUE : FALSE;
 }
 
 void BrowserWindow::onHistoryButton(GtkGestureClick* gesture, int, double, double, gpointer data) {
@@ -280,42 +319,25 @@ void BrowserWindow::onHistoryButton(GtkGestureClick* gesture, int, double, doubl
     }
     // Claimed, so the web view does not take the press as well.
     gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
-    if (self->progressOverlay_->isShown() || self->sheetLayer_.shown || self->alert_->isShown() ||
-        self->screenHost_->isPresenting()) {
-        return;
-    }
-    if (button == kBackMouseButton) {
-        self->webView_->goBack();
-    } else {
-        self->webView_->goForward();
-    }
+    self->runCommand(button == kBackMouseButton ? Command::back : Command::forward);
 }
 
 void BrowserWindow::present() {
     progressOverlay_->show();
     cookieSync_.start([this] {
         gtk_window_present(window_);
-        gtk_widget_add_tick_callback(GTK_WIDGET(window_), &BrowserWindow::onTick, this, nullptr);
+        shown_ = true;
+        setUpScreenOnceShown();
     });
-}
-
-gboolean BrowserWindow::onTick(GtkWidget*, GdkFrameClock*, gpointer data) {
-    auto* self = static_cast<BrowserWindow*>(data);
-    if (gtk_widget_get_width(self->mainView_->widget()) <= 0) {
-        return G_SOURCE_CONTINUE;
-    }
-    self->laidOut_ = true;
-    self->setUpScreenOnceLaidOut();
-    return G_SOURCE_REMOVE;
 }
 
 void BrowserWindow::setUpScreen() {
     setUpWanted_ = true;
-    setUpScreenOnceLaidOut();
+    setUpScreenOnceShown();
 }
 
-void BrowserWindow::setUpScreenOnceLaidOut() {
-    if (screenSetUp_ || !setUpWanted_ || !laidOut_) {
+void BrowserWindow::setUpScreenOnceShown() {
+    if (screenSetUp_ || !setUpWanted_ || !shown_) {
         return;
     }
     screenSetUp_ = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/StoreLocator.h"
+#include "browser/CommandRules.h"
 #include "browser/ZelkViewController.h"
 #include "platform/CookieStorage.h"
 #include "platform/HttpClient.h"
@@ -18,15 +19,12 @@
 #include "platform/glib/GObjectPtr.h"
 #include "platform/gtk/GtkActionSheet.h"
 #include "platform/gtk/GtkAlert.h"
-#include "platform/gtk/GtkBadgeView.h"
-#include "platform/gtk/GtkButtonView.h"
-#include "platform/gtk/GtkLabelView.h"
+#include "platform/gtk/GtkBrowserChrome.h"
 #include "platform/gtk/GtkNetworkActivityIndicator.h"
 #include "platform/gtk/GtkProgressOverlay.h"
 #include "platform/gtk/GtkScreenHost.h"
 #include "platform/gtk/GtkSearchFieldView.h"
 #include "platform/gtk/GtkSuggestionListView.h"
-#include "platform/gtk/GtkViewBase.h"
 #include "platform/gtk/GtkViewFactory.h"
 #include "platform/gtk/GtkWebView.h"
 #include "platform/gtk/WebKitCookieSync.h"
@@ -34,9 +32,10 @@
 
 namespace zelk {
 
-// The app's one window with the browser screen: builds the layout from the GtkBuilder file, wraps its
-// widgets in the platform view adapters, hands them to ZelkViewController and connects the controls and
-// the keyboard to the screen's operations.
+// The app's one window with the browser screen: builds the layout from the GtkBuilder file, hands its
+// widgets to ZelkViewController through the platform adapters, and makes the bar's presses and the
+// keyboard's commands window actions ("win.bar-button", "win.find", ...). Whether a key may act at a
+// moment is CommandRules' decision.
 class BrowserWindow {
   public:
     struct Services {
@@ -60,8 +59,8 @@ class BrowserWindow {
 
     // Shows the window, behind the progress overlay, once the web view holds the shared cookies.
     void present();
-    // Sets the screen up (once): at once when the window has been laid out, else as soon as it has been,
-    // since the set-up reads the frames of the layout. Dismisses the overlay that present() showed.
+    // Sets the screen up (once): at once when the window is shown, else as soon as it is, so that the first
+    // page goes to a web view holding the shared cookies. Dismisses the overlay that present() showed.
     void setUpScreen();
     GtkWindow* window() const { return window_; }
     ZelkViewController& screen() { return *screen_; }
@@ -69,19 +68,17 @@ class BrowserWindow {
   private:
     template <typename T>
     T* object(const char* id) const;
-    GtkButtonView& wrapButton(const char* id);
-    GtkLabelView& wrapLabel(const char* id, const char* namedControl);
-    void connectControls();
+    void connectActions();
     void connectKeyboardAndMouse();
-    void setUpScreenOnceLaidOut();
-    static gboolean onTick(GtkWidget* widget, GdkFrameClock* clock, gpointer data);
+    CommandRules::State commandState() const;
+    // Carries out a command's action; false when the key is to go on to the widgets.
+    bool runCommand(CommandRules::Command command);
+    static gboolean onShortcut(GtkWidget* widget, GVariant* arguments, gpointer data);
     static gboolean onKeyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
                                  GdkModifierType state, gpointer data);
-    static gboolean onKeyPressedUnhandled(GtkEventControllerKey* controller, guint keyval, guint keycode,
-                                          GdkModifierType state, gpointer data);
     static void onHistoryButton(GtkGestureClick* gesture, int presses, double x, double y, gpointer data);
-    bool handleKey(guint keyval, GdkModifierType state);
     bool focusIsInText() const;
+    void setUpScreenOnceShown();
 
     Services services_;
     WebKitEnvironment environment_;
@@ -90,15 +87,12 @@ class BrowserWindow {
     GtkWindow* window_;
     GObjectPtr<GtkCssProvider> css_;
 
-    std::unique_ptr<GtkWidgetView> mainView_;
     std::unique_ptr<GtkWebView> webView_;
     std::unique_ptr<GtkSearchFieldView> searchField_;
     std::unique_ptr<GtkSuggestionListView> suggestionList_;
-    std::unique_ptr<GtkWidgetView> noConnectionView_;
-    std::vector<std::unique_ptr<GtkButtonView>> buttons_;
-    std::vector<std::unique_ptr<GtkLabelView>> labels_;
-    std::unique_ptr<GtkProgressOverlay> progressOverlay_;
     GtkActionSheet::Layer sheetLayer_;
+    std::unique_ptr<GtkBrowserChrome> chrome_;
+    std::unique_ptr<GtkProgressOverlay> progressOverlay_;
     std::unique_ptr<GtkAlert> alert_;
     std::unique_ptr<GtkViewFactory> viewFactory_;
     std::unique_ptr<GtkScreenHost> screenHost_;
@@ -107,7 +101,7 @@ class BrowserWindow {
     std::unique_ptr<ZelkViewController> screen_;
     bool screenSetUp_ = false;
     bool setUpWanted_ = false;
-    bool laidOut_ = false;
+    bool shown_ = false;
 };
 
 }  // namespace zelk

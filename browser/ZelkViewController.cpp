@@ -8,6 +8,7 @@
 #include "browser/IntegerScanner.h"
 #include "browser/LastBasketCount.h"
 #include "browser/LoadableUrl.h"
+#include "browser/NavigationPolicy.h"
 #include "platform/Log.h"
 #include "settings/LocaleSettingsKeys.h"
 #include "storelocator/MapScreenHandOver.h"
@@ -22,9 +23,8 @@ constexpr const char* kFallbackLocale = "en-GB";
 constexpr const char* kShowMapSegue = "showMapSegue";
 constexpr const char* kCancelButtonTitle = "Cancel";
 constexpr RunLoop::Seconds kSyncInterval{3.0};
-// The more menu rises from the bottom of a 960-point tall screen, anchored on a band as high as the
-// search area above the web view.
-constexpr double kMoreMenuAnchorBottom = 960;
+constexpr const char* kNoDesktopHandlerNotice = "No app on this computer opens this link.";
+constexpr const char* kRefusedLoadNotice = "This page cannot be opened in the app.";
 
 std::optional<std::string> stringIn(const std::optional<JsonValue>& object, const char* key) {
     return object ? object->stringMember(key) : std::nullopt;
@@ -43,9 +43,15 @@ ZelkViewController::ZelkViewController(Collaborators collaborators)
       httpClient_(collaborators.httpClient),
       jsonReader_(collaborators.jsonReader),
       progressOverlay_(collaborators.progressOverlay),
-      viewFactory_(collaborators.viewFactory),
+      chrome_(collaborators.chrome),
       screenHost_(collaborators.screenHost),
       deviceLocale_(std::move(collaborators.deviceLocale)),
+      loadReports_(runLoop_, *this,
+                   [this] {
+                       if (webView_ != nullptr) {
+                           webView_->stopLoading();
+                       }
+                   }),
       self_(std::make_shared<ZelkViewController*>(this)),
       search_(std::make_unique<ZelkSearchController>(ZelkSearchController::Collaborators{
           *this, collaborators.runLoop, collaborators.httpClient, collaborators.jsonReader,
@@ -59,7 +65,7 @@ ZelkViewController::~ZelkViewController() {
         cookieStorage_.removeChangeObserver(*cookieObserver_);
     }
     if (webView_ != nullptr) {
-        webView_->setDelegate(nullptr);
+        webView_->setEvents(nullptr);
     }
 }
 
@@ -68,14 +74,14 @@ ZelkViewController::~ZelkViewController() {
 void ZelkViewController::viewDidLoad() {
     // The screen answers for every view of its layout that reports.
     if (webView_ != nullptr) {
-        webView_->setDelegate(this);
+        webView_->setEvents(this);
     }
 
     mode_ = kModeFirstLoad;
     search_->viewDidLoad();
     setCurrentLocale(readCookieNatively(kLocaleCookie));
     goToURL(stringIn(currentLocaleSettings(), keys::host));
-    createBasketBadge();
+    setBadge("0", false);
     syncTimer_ = runLoop_.scheduleRepeatingTimer(kSyncInterval, [this] { syncAppState(); });
 
     // The site writes both cookies when the user acts; following the write at once spares the user up to
@@ -87,19 +93,10 @@ void ZelkViewController::viewDidLoad() {
     });
 }
 
-void ZelkViewController::createBasketBadge() {
-    basketBadge_ = viewFactory_.makeBadgeView("0");
-    if (!basketBadge_) {
-        return;
-    }
-    basketBadge_->setHidden(true);
-    if (basketButton_ == nullptr) {
-        return;
-    }
-    basketButton_->addSubview(*basketBadge_);
-    Rect frame = basketBadge_->frame();
-    frame.x = basketBadge_->superview() != nullptr ? basketBadge_->superview()->frame().width * 0.5 : 0;
-    basketBadge_->setFrame(frame);
+void ZelkViewController::setBadge(const std::string& text, bool shown) {
+    basketBadgeText_ = text;
+    basketBadgeShown_ = shown;
+    chrome_.setBadgeCount(shown ? IntegerScanner::scanInt(text) : std::nullopt);
 }
 
 void ZelkViewController::goToURL(const std::optional<std::string>& url) {
@@ -194,25 +191,16 @@ void ZelkViewController::applyLocale(const std::string& code) {
         return;
     }
     auto titleOf = [&](const char* key) { return stringIn(memberIn(settings, key), keys::menuEntryTitle); };
-    auto setText = [](Label* label, const std::optional<std::string>& text) {
-        if (label != nullptr) {
-            label->setText(text);
-        }
+    barTitles_ = BarTitles{
+        .products = titleOf(keys::productsButton),
+        .stores = titleOf(keys::findStoresButton),
+        .basket = titleOf(keys::basketButton),
+        .catalogue = titleOf(keys::catalogueButton),
+        .more = stringIn(settings, keys::moreButtonTitle),
     };
-    setText(productsButtonLabel_, titleOf(keys::productsButton));
-    setText(storesButtonLabel_, titleOf(keys::findStoresButton));
-    setText(basketButtonLabel_, titleOf(keys::basketButton));
-    setText(catalogueButtonLabel_, titleOf(keys::catalogueButton));
-    setText(moreButtonLabel_, stringIn(settings, keys::moreButtonTitle));
-    if (noConnectionView_ != nullptr) {
-        const std::vector<View*> subviews = noConnectionView_->subviews();
-        if (!subviews.empty()) {
-            setText(dynamic_cast<Label*>(subviews[0]), stringIn(settings, keys::errorTitle));
-        }
-        if (subviews.size() > 1) {
-            setText(dynamic_cast<Label*>(subviews[1]), stringIn(settings, keys::errorDescription));
-        }
-    }
+    chrome_.setBarTitles(*barTitles_);
+    chrome_.setNoConnectionTexts(stringIn(settings, keys::errorTitle),
+                                 stringIn(settings, keys::errorDescription));
     search_->setPlaceholder(stringIn(settings, keys::searchLabel));
 }
 
@@ -226,18 +214,22 @@ void ZelkViewController::syncAppState() {
 }
 
 void ZelkViewController::finishSyncTick(const std::optional<std::string>& basketCount) {
+    std::string text = basketBadgeText_;
+    bool shown = basketBadgeShown_;
     if (basketCount) {
         if (const std::optional<int> count = IntegerScanner::scanInt(*basketCount);
             count && *count != LastBasketCount::value()) {
             LastBasketCount::set(*count);
-            if (basketBadge_) {
-                basketBadge_->setText(std::to_string(*count));
-                basketBadge_->setHidden(false);
-            }
+            text = std::to_string(*count);
+            shown = true;
         }
     }
-    if (LastBasketCount::value() == 0 && basketBadge_) {
-        basketBadge_->setHidden(true);
+    if (LastBasketCount::value() == 0) {
+        shown = false;
+    }
+    // Only a change reaches the chrome.
+    if (text != basketBadgeText_ || shown != basketBadgeShown_) {
+        setBadge(text, shown);
     }
     const std::optional<std::string> locale = readCookieNatively(kLocaleCookie);
     if (locale && locale != currentLocale_) {
@@ -247,12 +239,36 @@ void ZelkViewController::finishSyncTick(const std::optional<std::string>& basket
 
 // ---- Page loading
 
-void ZelkViewController::webViewDidStartLoad(WebView&) {
+void ZelkViewController::webViewLoadStarted() {
+    loadReports_.loadStarted();
+}
+
+void ZelkViewController::webViewLoadFinished() {
+    loadReports_.loadFinished();
+}
+
+void ZelkViewController::webViewLoadFailed(const WebViewError& error) {
+    loadReports_.loadFailed(error);
+}
+
+void ZelkViewController::webViewStoppedLoading() {
+    loadReports_.stoppedLoading();
+}
+
+NavigationDecision ZelkViewController::webViewDecideNavigation(const NavigationRequest& request) {
+    return NavigationPolicy::decide(request);
+}
+
+void ZelkViewController::webViewCouldNotOpenOnDesktop(const std::string&) {
+    chrome_.showNotice(kNoDesktopHandlerNotice);
+}
+
+void ZelkViewController::webViewDidStartLoad() {
     ++numPendingRequests_;
     progressOverlay_.show();
 }
 
-void ZelkViewController::webViewDidFinishLoad(WebView&) {
+void ZelkViewController::webViewDidFinishLoad() {
     // An end with no load running has nothing to end; counting it would wrap the counter and keep the
     // overlay for good.
     if (numPendingRequests_ == 0) {
@@ -269,7 +285,7 @@ void ZelkViewController::webViewDidFinishLoad(WebView&) {
     }
 }
 
-void ZelkViewController::webViewDidFailLoadWithError(WebView&, const WebViewError& error) {
+void ZelkViewController::webViewDidFailLoadWithError(const WebViewError& error) {
     zelkLog("loading page failed. error: %s", error.description.c_str());
     if (numPendingRequests_ == 0) {
         return;
@@ -278,7 +294,20 @@ void ZelkViewController::webViewDidFailLoadWithError(WebView&, const WebViewErro
         return;
     }
     progressOverlay_.dismiss();
+    if (error.kind == WebViewError::Kind::refused) {
+        // The app's own rule kept the page from going there: the shop is not out of reach, and the page
+        // that was shown is still there.
+        chrome_.showNotice(kRefusedLoadNotice);
+        if (mode_ == kModeFirstLoad) {
+            mode_ = kModeBrowsing;
+        }
+        return;
+    }
     enterNoConnectionMode();
+}
+
+void ZelkViewController::stopLoading() {
+    loadReports_.stop("the load was stopped");
 }
 
 void ZelkViewController::enterNoConnectionMode() {
@@ -286,31 +315,17 @@ void ZelkViewController::enterNoConnectionMode() {
         search_->exitSearchMode();
     }
     mode_ = kModeNoConnection;
-    if (webView_ != nullptr) {
-        webView_->setHidden(true);
-    }
-    if (noConnectionView_ != nullptr) {
-        noConnectionView_->setHidden(false);
-    }
+    chrome_.showNoConnection();
 }
 
 void ZelkViewController::exitNoConnectionMode() {
     mode_ = kModeBrowsing;
-    if (webView_ != nullptr) {
-        webView_->setHidden(false);
-    }
-    if (noConnectionView_ != nullptr) {
-        noConnectionView_->setHidden(true);
-    }
+    chrome_.hideNoConnection();
 }
 
 // ---- Navigation menu
 
-void ZelkViewController::menuButtonWasClicked(const Button& sender) {
-    barButtonWasClicked(sender.tag());
-}
-
-void ZelkViewController::barButtonWasClicked(int tag) {
+void ZelkViewController::menuButtonWasClicked(int tag) {
     const std::optional<JsonValue> settings = currentLocaleSettings();
     auto urlOf = [&](const char* key) { return stringIn(memberIn(settings, key), keys::menuEntryUrl); };
     switch (tag) {
@@ -339,30 +354,24 @@ void ZelkViewController::barButtonWasClicked(int tag) {
 }
 
 void ZelkViewController::showMoreMenu() {
-    std::shared_ptr<ActionSheet> sheet = viewFactory_.makeActionSheet();
-    if (!sheet) {
-        return;
-    }
-    sheet->setDelegate(this);
-    int count = 0;
+    std::vector<std::string> titles;
     if (const std::optional<JsonValue> items = memberIn(currentLocaleSettings(), keys::moreItems)) {
         for (const JsonValue& item : items->elements()) {
-            sheet->addButtonWithTitle(item.stringMember(keys::menuEntryTitle).value_or(""));
-            ++count;
+            titles.push_back(item.stringMember(keys::menuEntryTitle).value_or(""));
         }
     }
-    sheet->addButtonWithTitle(kCancelButtonTitle);
-    sheet->setCancelButtonIndex(count);
-    if (mainView_ == nullptr) {
-        return;
-    }
-    const Rect webFrame = webView_ != nullptr ? webView_->frame() : Rect{};
-    sheet->showFromRectInView(Rect{0, kMoreMenuAnchorBottom - webFrame.y, webFrame.width, webFrame.y},
-                              *mainView_, true);
+    const int cancelIndex = static_cast<int>(titles.size());
+    titles.emplace_back(kCancelButtonTitle);
+    std::weak_ptr<ZelkViewController*> weak = self_;
+    chrome_.showMoreMenu(titles, cancelIndex, [weak, cancelIndex](int index) {
+        if (auto self = weak.lock()) {
+            (*self)->actionSheetClickedButtonAtIndex(cancelIndex, index);
+        }
+    });
 }
 
-void ZelkViewController::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int buttonIndex) {
-    if (buttonIndex == sheet.cancelButtonIndex() || buttonIndex < 0) {
+void ZelkViewController::actionSheetClickedButtonAtIndex(int cancelButtonIndex, int buttonIndex) {
+    if (buttonIndex == cancelButtonIndex || buttonIndex < 0) {
         return;
     }
     // Resolved against the settings of this moment: the locale may have changed while the menu was open.
@@ -391,15 +400,8 @@ void ZelkViewController::dismissViewControllerAnimated(bool animated) {
     screenHost_.dismissViewControllerAnimated(animated);
 }
 
-MapScreenView::BarTitles ZelkViewController::barTitles() const {
-    auto textOf = [](const Label* label) { return label != nullptr ? label->text() : std::nullopt; };
-    return MapScreenView::BarTitles{textOf(productsButtonLabel_), textOf(storesButtonLabel_),
-                                    textOf(basketButtonLabel_), textOf(catalogueButtonLabel_),
-                                    textOf(moreButtonLabel_)};
-}
-
 std::optional<std::string> ZelkViewController::basketBadgeText() const {
-    return basketBadge_ ? std::optional<std::string>(basketBadge_->text()) : std::nullopt;
+    return mode_ != 0 ? std::optional<std::string>(basketBadgeText_) : std::nullopt;
 }
 
 }  // namespace zelk

@@ -8,21 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/ActionSheet.h"
-#include "platform/BadgeView.h"
-#include "platform/Button.h"
+#include "browser/LoadReportPairing.h"
+#include "platform/BrowserChrome.h"
 #include "platform/CookieStorage.h"
 #include "platform/HttpClient.h"
 #include "platform/JsonReader.h"
 #include "platform/JsonValue.h"
-#include "platform/Label.h"
 #include "platform/ProgressOverlay.h"
 #include "platform/RunLoop.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
-#include "platform/View.h"
 #include "platform/ViewController.h"
-#include "platform/ViewFactory.h"
 #include "platform/WebView.h"
 #include "search/SearchScreenHost.h"
 #include "search/ZelkSearchController.h"
@@ -36,11 +32,12 @@ namespace zelk {
 // cannot be loaded. It follows the site's locale and basket count, counts the page loads and runs search
 // mode (ZelkSearchController) on its search area.
 //
-// Layout references are set through the setters before viewDidLoad() and are not owned. Everything runs on
-// the main thread.
+// The screen decides what is shown (texts, counts, modes, what loads); the chrome and the layout decide
+// where and how. Layout references are set through the setters before viewDidLoad() and are not owned.
+// Everything runs on the main thread.
 class ZelkViewController : public ViewController,
+                           public WebViewEvents,
                            public WebViewDelegate,
-                           public ActionSheetDelegate,
                            public StoreLocatorHost,
                            private SearchScreenHost {
   public:
@@ -51,7 +48,7 @@ class ZelkViewController : public ViewController,
         HttpClient& httpClient;
         const JsonReader& jsonReader;
         ProgressOverlay& progressOverlay;
-        ViewFactory& viewFactory;
+        BrowserChrome& chrome;
         ScreenHost& screenHost;
         LocaleInfo deviceLocale;
         std::string systemVersion;
@@ -73,28 +70,13 @@ class ZelkViewController : public ViewController,
 
     // Layout references.
     void setWebView(WebView* view) { webView_ = view; }
-    void setCatalogueButtonLabel(Label* label) { catalogueButtonLabel_ = label; }
-    void setProductsButtonLabel(Label* label) { productsButtonLabel_ = label; }
-    void setStoresButtonLabel(Label* label) { storesButtonLabel_ = label; }
-    void setMoreButtonLabel(Label* label) { moreButtonLabel_ = label; }
-    void setBasketButton(Button* button) { basketButton_ = button; }
-    void setBasketButtonLabel(Label* label) { basketButtonLabel_ = label; }
-    // Its first two subviews are the heading label and the text label.
-    void setNoConnectionView(View* view) { noConnectionView_ = view; }
-    void setMainView(View* view) { mainView_ = view; }
-
     WebView* webView() const { return webView_; }
-    Label* catalogueButtonLabel() const { return catalogueButtonLabel_; }
-    Label* productsButtonLabel() const { return productsButtonLabel_; }
-    Label* storesButtonLabel() const { return storesButtonLabel_; }
-    Label* moreButtonLabel() const { return moreButtonLabel_; }
-    Button* basketButton() const { return basketButton_; }
-    Label* basketButtonLabel() const { return basketButtonLabel_; }
-    View* noConnectionView() const { return noConnectionView_; }
-    View* mainView() const { return mainView_; }
 
     // Owned state.
-    BadgeView* basketBadge() const { return basketBadge_.get(); }
+    // The bar's captions of the current locale; absent until a locale has been applied (the layout's own
+    // captions show until then).
+    const std::optional<BarTitles>& appliedBarTitles() const { return barTitles_; }
+    bool basketBadgeShown() const { return basketBadgeShown_; }
     std::uint32_t numPendingRequests() const { return numPendingRequests_; }
     int mode() const { return mode_; }
     void setMode(int mode) { mode_ = mode; }
@@ -127,24 +109,36 @@ class ZelkViewController : public ViewController,
     // One sync tick; its last steps run when the page has answered the basket count script.
     void syncAppState();
 
-    // Page loading.
-    void webViewDidStartLoad(WebView& webView) override;
-    void webViewDidFinishLoad(WebView& webView) override;
-    void webViewDidFailLoadWithError(WebView& webView, const WebViewError& error) override;
+    // Page loading. The web view's own reports go through a LoadReportPairing, which hands the paired
+    // ones to webViewDidStartLoad and the two after it.
+    void webViewLoadStarted() override;
+    void webViewLoadFinished() override;
+    void webViewLoadFailed(const WebViewError& error) override;
+    void webViewStoppedLoading() override;
+    NavigationDecision webViewDecideNavigation(const NavigationRequest& request) override;
+    void webViewCouldNotOpenOnDesktop(const std::string& url) override;
+    void webViewDidStartLoad() override;
+    void webViewDidFinishLoad() override;
+    void webViewDidFailLoadWithError(const WebViewError& error) override;
     void enterNoConnectionMode();
     void exitNoConnectionMode();
+    // The user stops the page loads in progress (Escape, the overlay's Stop button): they end as failed
+    // ones do.
+    void stopLoading();
 
-    // Navigation menu.
-    void menuButtonWasClicked(const Button& sender);
-    void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int buttonIndex) override;
+    // Navigation menu: a press of the bar button or control with this tag.
+    void menuButtonWasClicked(int tag);
+    // A choice in the more menu that was shown with this cancel index.
+    void actionSheetClickedButtonAtIndex(int cancelButtonIndex, int buttonIndex);
     void prepareForSegue(const StoryboardSegue& segue, const std::any& sender);
     // Closes what this screen presents (the store locator).
     void dismissViewControllerAnimated(bool animated);
 
-    // For the store locator presented over this screen.
-    MapScreenView::BarTitles barTitles() const override;
+    // For the store locator presented over this screen. The badge's text is the decimal text of the last
+    // basket count read: "0" from set-up until a count other than 0 is read; absent before set-up.
+    BarTitles barTitles() const override { return barTitles_.value_or(BarTitles{}); }
     std::optional<std::string> basketBadgeText() const override;
-    void barButtonWasClicked(int tag) override;
+    void barButtonWasClicked(int tag) override { menuButtonWasClicked(tag); }
     void dismissStoreLocatorAnimated(bool animated) override { dismissViewControllerAnimated(animated); }
 
     // Search mode, on the search area's views.
@@ -158,7 +152,7 @@ class ZelkViewController : public ViewController,
     void searchModeDidEnd() override { mode_ = kModeBrowsing; }
 
     void settingsRequestDidEnd();
-    void createBasketBadge();
+    void setBadge(const std::string& text, bool shown);
     void finishSyncTick(const std::optional<std::string>& basketCount);
     void showMoreMenu();
 
@@ -168,23 +162,19 @@ class ZelkViewController : public ViewController,
     HttpClient& httpClient_;
     const JsonReader& jsonReader_;
     ProgressOverlay& progressOverlay_;
-    ViewFactory& viewFactory_;
+    BrowserChrome& chrome_;
     ScreenHost& screenHost_;
     LocaleInfo deviceLocale_;
 
     std::optional<std::string> currentLocale_;
     WebView* webView_ = nullptr;
-    std::unique_ptr<BadgeView> basketBadge_;
+    std::optional<BarTitles> barTitles_;
+    std::string basketBadgeText_ = "0";
+    bool basketBadgeShown_ = false;
     std::uint32_t numPendingRequests_ = 0;
-    Label* catalogueButtonLabel_ = nullptr;
-    Label* productsButtonLabel_ = nullptr;
-    Label* storesButtonLabel_ = nullptr;
-    Label* moreButtonLabel_ = nullptr;
-    Button* basketButton_ = nullptr;
-    Label* basketButtonLabel_ = nullptr;
     int mode_ = 0;
-    View* noConnectionView_ = nullptr;
-    View* mainView_ = nullptr;
+
+    LoadReportPairing loadReports_;
 
     std::optional<RunLoop::TimerId> syncTimer_;
     std::optional<CookieStorage::ObserverId> cookieObserver_;

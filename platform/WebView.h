@@ -4,34 +4,83 @@
 #include <optional>
 #include <string>
 
-#include "platform/View.h"
-
 namespace zelk {
 
 class WebView;
 
 struct WebViewError {
+    enum class Kind {
+        // The page could not be loaded (network, server, time-out).
+        failed,
+        // The engine gave the load up: a newer load replaced it, or it was stopped.
+        cancelled,
+        // The app's own navigation rule refused where the load led (a redirect to a file: URL, say).
+        refused,
+    };
     std::string description;
+    Kind kind = Kind::failed;
 };
 
-// Load reports: every start is followed by exactly one finish or one failure for the same load. Loads may
-// overlap. Reports arrive on the main thread; none arrives after the delegate has been cleared.
+// The paired load reports the browser screen acts on: every start is followed by exactly one finish or
+// one failure. Loads may overlap. Reports arrive on the main thread.
 class WebViewDelegate {
   public:
     virtual ~WebViewDelegate() = default;
-    virtual void webViewDidStartLoad(WebView& webView) = 0;
-    virtual void webViewDidFinishLoad(WebView& webView) = 0;
-    virtual void webViewDidFailLoadWithError(WebView& webView, const WebViewError& error) = 0;
+    virtual void webViewDidStartLoad() = 0;
+    virtual void webViewDidFinishLoad() = 0;
+    virtual void webViewDidFailLoadWithError(const WebViewError& error) = 0;
 };
 
-// Shows the shop's pages. A hidden web view keeps its page, goes on loading and goes on reporting.
-class WebView : public View {
+// A main-frame navigation the engine asks about before it starts it (or follows a redirect).
+struct NavigationRequest {
+    std::string url;
+    // Asked for by a page as a new window (target=_blank, window.open).
+    bool newWindow = false;
+    // A server's redirect of a load that has already started.
+    bool redirect = false;
+    // Caused by a click or a key of the user rather than by a page's script.
+    bool userGesture = false;
+    // Of the page itself rather than of a frame inside it.
+    bool mainFrame = true;
+};
+
+enum class NavigationDecision {
+    // Loaded in the web view (a new-window request becomes a navigation of the web view itself).
+    load,
+    // Not loaded: handed to the desktop's handler for the URL's scheme (tel:, mailto:, ...).
+    openOnDesktop,
+    // Not loaded at all.
+    refuse,
+};
+
+// What the web engine reports, as it reports it: starts and ends need not pair up, a failure is followed
+// by a finish of the same load, an end may never come. The browser screen pairs them.
+class WebViewEvents {
   public:
+    virtual ~WebViewEvents() = default;
+    virtual void webViewLoadStarted() = 0;
+    virtual void webViewLoadFinished() = 0;
+    virtual void webViewLoadFailed(const WebViewError& error) = 0;
+    // The engine loads nothing any more (whether or not it reported the end of its load).
+    virtual void webViewStoppedLoading() = 0;
+    virtual NavigationDecision webViewDecideNavigation(const NavigationRequest& request) = 0;
+    // A URL of a desktop scheme that no application on the desktop handles.
+    virtual void webViewCouldNotOpenOnDesktop(const std::string& url) = 0;
+};
+
+// Shows the shop's pages. A web view that the no-connection view hides keeps its page, goes on loading and
+// goes on reporting.
+class WebView {
+  public:
+    virtual ~WebView() = default;
     using ScriptCompletion = std::function<void(const std::optional<std::string>& result)>;
 
-    virtual void setDelegate(WebViewDelegate* delegate) = 0;
+    // None arrives after the events have been cleared.
+    virtual void setEvents(WebViewEvents* events) = 0;
     // Loads an absolute URL with the default cache policy and time-out.
     virtual void loadRequest(const std::string& url) = 0;
+    // Stops the load in progress, if any.
+    virtual void stopLoading() = 0;
     // Evaluates one script expression in the current page. Evaluation is asynchronous: completion runs
     // later on the main thread with the result as text, or absent when there is no page, the script
     // failed or its result is empty.

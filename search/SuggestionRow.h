@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/Color.h"
 #include "platform/JsonValue.h"
-#include "platform/View.h"
 
 namespace zelk {
 

@@ -54,4 +54,17 @@ void runWhenIdle(F function) {
         held.release(), &detail::destroyHeld<F>);
 }
 
+// For a C callback that runs once with a GAsyncResult (or the like): holdForCallback moves state onto the
+// heap and gives the pointer to pass as user data; takeFromCallback in the callback takes it back, freed
+// when the result goes.
+template <typename T>
+gpointer holdForCallback(T state) {
+    return std::make_unique<T>(std::move(state)).release();
+}
+
+template <typename T>
+std::unique_ptr<T> takeFromCallback(gpointer data) {
+    return std::unique_ptr<T>(static_cast<T*>(data));
+}
+
 }  // namespace zelk

@@ -40,17 +40,12 @@ bool GtkActionSheet::cancelShown(Layer& layer) {
     return true;
 }
 
-int GtkActionSheet::addButtonWithTitle(const std::string& title) {
-    titles_.push_back(title);
-    return static_cast<int>(titles_.size()) - 1;
-}
-
 void GtkActionSheet::clearButtons() {
     removeChildren(layer_.items);
     removeChildren(layer_.cancel);
 }
 
-void GtkActionSheet::showFromRectInView(const Rect&, View&, bool animated) {
+void GtkActionSheet::show(bool animated) {
     if (layer_.shown && layer_.shown.get() != this) {
         // The earlier sheet goes without a choice.
         std::shared_ptr<GtkActionSheet> earlier = std::move(layer_.shown);
@@ -75,7 +70,7 @@ void GtkActionSheet::showFromRectInView(const Rect&, View&, bool animated) {
                            gtk_widget_get_first_child(GTK_WIDGET(layer_.cancel)) != nullptr);
     layer_.shown = shared_from_this();
     closing_ = false;
-    chosen_ = -1;
+    chosenIndex_ = -1;
     revealedHandler_ = g_signal_connect(layer_.revealer, "notify::child-revealed",
                                         G_CALLBACK(&GtkActionSheet::onRevealed), this);
     gtk_revealer_set_transition_duration(layer_.revealer, animated ? 250 : 0);
@@ -99,7 +94,7 @@ void GtkActionSheet::choose(int index) {
     // The sheet may be let go of while it closes; it lives until this call is over.
     std::shared_ptr<GtkActionSheet> keep = shared_from_this();
     closing_ = true;
-    chosen_ = index;
+    chosenIndex_ = index;
     gtk_revealer_set_reveal_child(layer_.revealer, FALSE);
     if (!gtk_revealer_get_child_revealed(layer_.revealer)) {
         onRevealed(G_OBJECT(layer_.revealer), nullptr, this);
@@ -120,8 +115,8 @@ void GtkActionSheet::onRevealed(GObject*, GParamSpec*, gpointer data) {
     self->clearButtons();
     // The layer lets go of the sheet only after the delegate has run: it may still need it.
     std::shared_ptr<GtkActionSheet> keep = std::move(self->layer_.shown);
-    if (self->delegate_) {
-        self->delegate_->actionSheetClickedButtonAtIndex(*self, self->chosen_);
+    if (self->chosen_) {
+        self->chosen_(self->chosenIndex_);
     }
 }
 

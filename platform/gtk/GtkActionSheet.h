@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ActionSheet.h"
+#include <functional>
 
 namespace zelk {
 
@@ -14,7 +14,7 @@ namespace zelk {
 // buttons sliding up from the bottom; the cancel button sits apart at the bottom. A click on a button,
 // on the veil (cancel) or Escape (cancel) closes it; the delegate hears of the choice once the sheet has
 // slid away. One sheet is shown at a time; showing another closes the first without a choice.
-class GtkActionSheet : public ActionSheet, public std::enable_shared_from_this<GtkActionSheet> {
+class GtkActionSheet : public std::enable_shared_from_this<GtkActionSheet> {
   public:
     // The layout's widgets for the sheet, shared by every sheet, and the sheet being shown.
     struct Layer {
@@ -25,13 +25,17 @@ class GtkActionSheet : public ActionSheet, public std::enable_shared_from_this<G
         std::shared_ptr<GtkActionSheet> shown;
     };
 
-    explicit GtkActionSheet(Layer& layer) : layer_(layer) {}
+    using Choice = std::function<void(int index)>;
 
-    void setDelegate(ActionSheetDelegate* delegate) override { delegate_ = delegate; }
-    int addButtonWithTitle(const std::string& title) override;
-    void setCancelButtonIndex(int index) override { cancelButtonIndex_ = index; }
-    int cancelButtonIndex() const override { return cancelButtonIndex_; }
-    void showFromRectInView(const Rect& rect, View& view, bool animated) override;
+    // The buttons in index order; the one at cancelIndex sits apart. chosen hears of the choice.
+    GtkActionSheet(Layer& layer, std::vector<std::string> titles, int cancelIndex, Choice chosen)
+        : layer_(layer),
+          titles_(std::move(titles)),
+          cancelButtonIndex_(cancelIndex),
+          chosen_(std::move(chosen)) {}
+
+    void show(bool animated);
+    bool isShown() const { return layer_.shown.get() == this; }
 
     // Closes the sheet with this choice (the cancel index for the veil and Escape).
     void choose(int index);
@@ -46,10 +50,10 @@ class GtkActionSheet : public ActionSheet, public std::enable_shared_from_this<G
     void clearButtons();
 
     Layer& layer_;
-    ActionSheetDelegate* delegate_ = nullptr;
     std::vector<std::string> titles_;
     int cancelButtonIndex_ = -1;
-    int chosen_ = -1;
+    Choice chosen_;
+    int chosenIndex_ = -1;
     bool closing_ = false;
     gulong revealedHandler_ = 0;
 };

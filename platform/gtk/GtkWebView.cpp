@@ -1,15 +1,27 @@
 #include "platform/gtk/GtkWebView.h"
 
+#include <gtk/gtk.h>
+
 #include <memory>
+
+#include "platform/glib/CxxCallbacks.h"
 
 namespace zelk {
 
 namespace {
 
-constexpr guint kHeldFailureMilliseconds = 1000;
+// Script of navigateFromThePage, run in a world of the app's own so that the page's script cannot change
+// what it does.
+constexpr const char* kNavigationScript = "window.location.assign(url);";
+constexpr const char* kNavigationWorld = "zelk-navigation";
 
 struct ScriptCall {
     WebView::ScriptCompletion completion;
+};
+
+struct DesktopLaunch {
+    GtkWebView* view;
+    std::string url;
 };
 
 std::string describe(const char* uri, const GError* error) {
@@ -23,57 +35,57 @@ std::string describe(const char* uri, const GError* error) {
 }  // namespace
 
 GtkWebView::GtkWebView(WebKitWebView* webView)
-    : GtkViewBase<WebView>(GTK_WIDGET(webView)),
-      scripts_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
+    : view_(GObjectPtr<WebKitWebView>::sink(webView)),
+      pending_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
     handlers_[0] = g_signal_connect(webView, "load-changed", G_CALLBACK(&GtkWebView::onLoadChanged), this);
     handlers_[1] = g_signal_connect(webView, "load-failed", G_CALLBACK(&GtkWebView::onLoadFailed), this);
     handlers_[2] = g_signal_connect(webView, "decide-policy", G_CALLBACK(&GtkWebView::onDecidePolicy), this);
+    handlers_[3] =
+        g_signal_connect(webView, "notify::is-loading", G_CALLBACK(&GtkWebView::onIsLoading), this);
 }
 
 GtkWebView::~GtkWebView() {
     for (gulong handler : handlers_) {
-        g_signal_handler_disconnect(widget(), handler);
+        g_signal_handler_disconnect(view_.get(), handler);
     }
-    if (heldFailureTimer_) {
-        g_source_remove(heldFailureTimer_);
-    }
-    // Evaluations still running end without calling their completions.
-    g_cancellable_cancel(scripts_.get());
+    g_cancellable_cancel(pending_.get());
 }
 
 void GtkWebView::loadRequest(const std::string& url) {
-    webkit_web_view_load_uri(webKitWebView(), url.c_str());
+    webkit_web_view_load_uri(view_.get(), url.c_str());
+}
+
+void GtkWebView::stopLoading() {
+    webkit_web_view_stop_loading(view_.get());
 }
 
 void GtkWebView::goBack() {
-    if (webkit_web_view_can_go_back(webKitWebView())) {
-        webkit_web_view_go_back(webKitWebView());
+    if (webkit_web_view_can_go_back(view_.get())) {
+        webkit_web_view_go_back(view_.get());
     }
 }
 
 void GtkWebView::goForward() {
-    if (webkit_web_view_can_go_forward(webKitWebView())) {
-        webkit_web_view_go_forward(webKitWebView());
+    if (webkit_web_view_can_go_forward(view_.get())) {
+        webkit_web_view_go_forward(view_.get());
     }
 }
 
 void GtkWebView::evaluateJavaScript(const std::string& script, ScriptCompletion completion) {
-    auto* call = new ScriptCall{std::move(completion)};
-    webkit_web_view_evaluate_javascript(webKitWebView(), script.c_str(), -1, nullptr, nullptr, scripts_.get(),
-                                        &GtkWebView::onScriptEvaluated, call);
+    webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, nullptr, nullptr, pending_.get(),
+                                        &GtkWebView::onScriptEvaluated,
+                                        holdForCallback(ScriptCall{std::move(completion)}));
 }
 
 void GtkWebView::onScriptEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
-    GError* error = nullptr;
+    const std::unique_ptr<ScriptCall> call = takeFromCallback<ScriptCall>(data);
+    g_autoptr(GError) error = nullptr;
     const auto value = GObjectPtr<JSCValue>::adopt(
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
     if (error) {
         // A script error (for example "$" not defined on this page) is no result; a cancelled evaluation
         // belongs to a view that is gone.
-        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        g_error_free(error);
-        if (!cancelled && call->completion) {
+        if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && call->completion) {
             call->completion(std::nullopt);
         }
         return;
@@ -81,11 +93,10 @@ void GtkWebView::onScriptEvaluated(GObject* source, GAsyncResult* result, gpoint
     std::optional<std::string> text;
     // undefined, null and false would come back as those words: only strings and numbers are results.
     if (value && (jsc_value_is_string(value.get()) || jsc_value_is_number(value.get()))) {
-        char* string = jsc_value_to_string(value.get());
+        g_autofree char* string = jsc_value_to_string(value.get());
         if (string && *string) {
             text = string;
         }
-        g_free(string);
     }
     if (call->completion) {
         call->completion(text);
@@ -94,92 +105,103 @@ void GtkWebView::onScriptEvaluated(GObject* source, GAsyncResult* result, gpoint
 
 void GtkWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<GtkWebView*>(data);
-    switch (event) {
-        case WEBKIT_LOAD_STARTED:
-            ++self->outstandingLoads_;
-            if (self->delegate_) {
-                self->delegate_->webViewDidStartLoad(*self);
-            }
-            self->reportHeldFailure();
-            break;
-        case WEBKIT_LOAD_FINISHED:
-            if (self->swallowNextFinish_) {
-                self->swallowNextFinish_ = false;
-                break;
-            }
-            if (self->outstandingLoads_ > 0) {
-                --self->outstandingLoads_;
-                if (self->delegate_) {
-                    self->delegate_->webViewDidFinishLoad(*self);
-                }
-            }
-            break;
-        default:
-            break;
+    if (!self->events_) {
+        return;
+    }
+    if (event == WEBKIT_LOAD_STARTED) {
+        self->refusedRedirect_.clear();
+        self->events_->webViewLoadStarted();
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+        self->events_->webViewLoadFinished();
     }
 }
 
 gboolean GtkWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
                                   gpointer data) {
     auto* self = static_cast<GtkWebView*>(data);
-    // WebKit ends a failed load with a FINISHED as well; this report is its end.
-    self->swallowNextFinish_ = true;
     WebViewError failure{describe(uri, error)};
-    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
-        self->outstandingLoads_ > 0 && !self->heldFailure_) {
-        self->heldFailure_ = std::move(failure);
-        self->heldFailureTimer_ =
-            g_timeout_add(kHeldFailureMilliseconds, &GtkWebView::onHeldFailureTimeout, self);
-        return TRUE;
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+        failure.kind = WebViewError::Kind::cancelled;
     }
-    self->reportFailure(failure);
+    if (!self->refusedRedirect_.empty()) {
+        // WebKit reports the redirect the app refused as an interrupted or cancelled load.
+        failure = WebViewError{"the redirect to " + self->refusedRedirect_ + " was refused",
+                               WebViewError::Kind::refused};
+        self->refusedRedirect_.clear();
+    }
+    if (self->events_) {
+        self->events_->webViewLoadFailed(failure);
+    }
     return TRUE;
 }
 
-gboolean GtkWebView::onHeldFailureTimeout(gpointer data) {
+void GtkWebView::onIsLoading(GObject*, GParamSpec*, gpointer data) {
     auto* self = static_cast<GtkWebView*>(data);
-    self->heldFailureTimer_ = 0;
-    self->reportHeldFailure();
-    return G_SOURCE_REMOVE;
-}
-
-void GtkWebView::reportHeldFailure() {
-    if (!heldFailure_) {
-        return;
-    }
-    if (heldFailureTimer_) {
-        g_source_remove(heldFailureTimer_);
-        heldFailureTimer_ = 0;
-    }
-    const WebViewError failure = std::move(*heldFailure_);
-    heldFailure_.reset();
-    reportFailure(failure);
-}
-
-void GtkWebView::reportFailure(const WebViewError& error) {
-    if (outstandingLoads_ == 0) {
-        return;
-    }
-    --outstandingLoads_;
-    if (delegate_) {
-        delegate_->webViewDidFailLoadWithError(*this, error);
+    if (self->events_ && !webkit_web_view_is_loading(self->view_.get())) {
+        self->events_->webViewStoppedLoading();
     }
 }
 
-gboolean GtkWebView::onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                    WebKitPolicyDecisionType type, gpointer) {
-    // The app has one window: a link meant for a new one opens in the web view itself.
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+gboolean GtkWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE || !self->events_) {
         return FALSE;
     }
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    NavigationRequest asked;
+    asked.url = uri ? uri : "";
+    asked.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    asked.redirect = webkit_navigation_action_is_redirect(action);
+    asked.userGesture = webkit_navigation_action_is_user_gesture(action);
+    const NavigationDecision decided = self->events_->webViewDecideNavigation(asked);
+    if (decided == NavigationDecision::load && !asked.newWindow) {
+        return FALSE;  // WebKit goes on as it would
+    }
     webkit_policy_decision_ignore(decision);
-    if (request) {
-        webkit_web_view_load_request(view, request);
+    if (decided == NavigationDecision::load) {
+        self->navigateFromThePage(asked.url);
+    } else if (decided == NavigationDecision::openOnDesktop) {
+        self->openOnDesktop(asked.url);
+    } else if (asked.redirect) {
+        self->refusedRedirect_ = asked.url;
     }
     return TRUE;
+}
+
+void GtkWebView::navigateFromThePage(const std::string& url) {
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "url", "s", url.c_str());
+    webkit_web_view_call_async_javascript_function(view_.get(), kNavigationScript, -1,
+                                                   g_variant_dict_end(&arguments), kNavigationWorld, nullptr,
+                                                   pending_.get(), nullptr, nullptr);
+}
+
+void GtkWebView::openOnDesktop(const std::string& url) {
+    g_autoptr(GdkAppLaunchContext) context =
+        gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view_.get())));
+    g_app_info_launch_default_for_uri_async(url.c_str(), G_APP_LAUNCH_CONTEXT(context), pending_.get(),
+                                            &GtkWebView::onDesktopLaunched,
+                                            holdForCallback(DesktopLaunch{this, url}));
+}
+
+void GtkWebView::onDesktopLaunched(GObject*, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<DesktopLaunch> launch = takeFromCallback<DesktopLaunch>(data);
+    g_autoptr(GError) error = nullptr;
+    if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+        return;
+    }
+    // A cancelled launch belongs to a view that is gone.
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        return;
+    }
+    if (launch->view->events_) {
+        launch->view->events_->webViewCouldNotOpenOnDesktop(launch->url);
+    }
 }
 
 }  // namespace zelk

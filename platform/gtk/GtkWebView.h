@@ -2,38 +2,35 @@
 
 #include <webkit/webkit.h>
 
-#include <optional>
 #include <string>
 
 #include "platform/WebView.h"
 #include "platform/glib/GObjectPtr.h"
-#include "platform/gtk/GtkViewBase.h"
 
 namespace zelk {
 
-// The WebView on a WebKitWebView.
+// The WebView on a WebKitWebView. It forwards WebKit's reports as they come (the browser screen pairs
+// them) and carries out the screen's navigation decisions:
 //
-// WebKit reports a main-frame load with load-changed STARTED and FINISHED, and a failure with load-failed
-// followed by a FINISHED of the same load; that FINISHED is swallowed, so that every start gets exactly one
-// end report. Returning TRUE from load-failed keeps WebKit from showing its own error page (the screen
-// shows its no-connection view instead).
-//
-// A load that a newer load replaces fails as cancelled before the newer one starts. Its failure is held
-// back until the newer load has been reported as started (or for one second when none comes), so that the
-// screen sees two overlapping loads rather than a moment with none running, which would flash the
-// no-connection view.
-class GtkWebView : public GtkViewBase<WebView> {
+// - load-changed STARTED and FINISHED, load-failed (TRUE, so that WebKit shows no error page of its own:
+//   the screen has its no-connection view) and the end of is-loading go to the events as they are.
+// - Every main-frame navigation and new-window request is decided by the events before WebKit starts it,
+//   redirects included. A new-window request that may load becomes a navigation of this view started
+//   from its page, as a link of the page would start it, so that WebKit's own checks apply. A URL for the
+//   desktop is handed to the desktop's default handler for its scheme.
+class GtkWebView : public WebView {
   public:
     explicit GtkWebView(WebKitWebView* webView);
     ~GtkWebView() override;
     GtkWebView(const GtkWebView&) = delete;
     GtkWebView& operator=(const GtkWebView&) = delete;
 
-    void setDelegate(WebViewDelegate* delegate) override { delegate_ = delegate; }
+    void setEvents(WebViewEvents* events) override { events_ = events; }
     void loadRequest(const std::string& url) override;
+    void stopLoading() override;
     void evaluateJavaScript(const std::string& script, ScriptCompletion completion) override;
 
-    WebKitWebView* webKitWebView() const { return WEBKIT_WEB_VIEW(widget()); }
+    WebKitWebView* webKitWebView() const { return view_.get(); }
     // The history, for the keyboard and the mouse's back and forward buttons.
     void goBack();
     void goForward();
@@ -42,22 +39,22 @@ class GtkWebView : public GtkViewBase<WebView> {
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
     static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri, GError* error,
                                  gpointer data);
+    static void onIsLoading(GObject* view, GParamSpec* property, gpointer data);
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data);
     static void onScriptEvaluated(GObject* source, GAsyncResult* result, gpointer data);
-    static gboolean onHeldFailureTimeout(gpointer data);
+    static void onDesktopLaunched(GObject* source, GAsyncResult* result, gpointer data);
 
-    void reportFailure(const WebViewError& error);
-    void reportHeldFailure();
+    void navigateFromThePage(const std::string& url);
+    void openOnDesktop(const std::string& url);
 
-    WebViewDelegate* delegate_ = nullptr;
-    GObjectPtr<GCancellable> scripts_;
-    gulong handlers_[3] = {};
-    // Starts reported to the delegate whose end has not been reported yet.
-    unsigned outstandingLoads_ = 0;
-    bool swallowNextFinish_ = false;
-    std::optional<WebViewError> heldFailure_;
-    guint heldFailureTimer_ = 0;
+    GObjectPtr<WebKitWebView> view_;
+    WebViewEvents* events_ = nullptr;
+    // Cancelled when the view goes: evaluations and launches still running end without calling back.
+    GObjectPtr<GCancellable> pending_;
+    gulong handlers_[4] = {};
+    // The redirect target the app's rule refused last, for the failure WebKit reports next.
+    std::string refusedRedirect_;
 };
 
 }  // namespace zelk

@@ -4,34 +4,20 @@
 
 namespace zelk::testing {
 
-void FakeViewNode::record(const std::string& operation, const std::string& argument) const {
-    if (log != nullptr) {
-        log->events.push_back(name + "." + operation + "(" + argument + ")");
-    }
-}
-
-FakeViewNode* FakeViewNode::of(View* view) {
-    return dynamic_cast<FakeViewNode*>(view);
-}
-
-std::string FakeViewNode::nameOf(View* view) {
-    FakeViewNode* node = of(view);
-    return node != nullptr ? node->name : std::string(view == nullptr ? "(none)" : "(not a fake)");
-}
-
 void FakeWebView::startLoad() {
-    ASSERT_NE(delegate_, nullptr) << "the web view has no delegate";
-    delegate_->webViewDidStartLoad(*this);
+    ASSERT_NE(events_, nullptr) << "the web view reports to nobody";
+    events_->webViewLoadStarted();
 }
 
 void FakeWebView::finishLoad() {
-    ASSERT_NE(delegate_, nullptr) << "the web view has no delegate";
-    delegate_->webViewDidFinishLoad(*this);
+    ASSERT_NE(events_, nullptr) << "the web view reports to nobody";
+    events_->webViewLoadFinished();
 }
 
-void FakeWebView::failLoad(const std::string& description) {
-    ASSERT_NE(delegate_, nullptr) << "the web view has no delegate";
-    delegate_->webViewDidFailLoadWithError(*this, WebViewError{description});
+void FakeWebView::failLoad(const std::string& description, WebViewError::Kind kind) {
+    ASSERT_NE(events_, nullptr) << "the web view reports to nobody";
+    events_->webViewLoadFailed(WebViewError{description, kind});
+    events_->webViewLoadFinished();
 }
 
 bool FakeWebView::answerScript(const std::optional<std::string>& result) {

@@ -36,25 +36,33 @@ void runFor(std::chrono::milliseconds duration) {
     runUntil([] { return false; }, duration);
 }
 
-class RecordingDelegate : public WebViewDelegate {
+// Records WebKit's reports as the web view forwards them.
+class RecordingEvents : public WebViewEvents {
   public:
-    void webViewDidStartLoad(WebView&) override { reports.push_back("start"); }
-    void webViewDidFinishLoad(WebView&) override { reports.push_back("finish"); }
-    void webViewDidFailLoadWithError(WebView&, const WebViewError& error) override {
-        reports.push_back("fail");
+    void webViewLoadStarted() override { reports.push_back("start"); }
+    void webViewLoadFinished() override { reports.push_back("finish"); }
+    void webViewLoadFailed(const WebViewError& error) override {
+        reports.push_back(error.kind == WebViewError::Kind::cancelled ? "cancelled" : "fail");
         errors.push_back(error.description);
     }
+    void webViewStoppedLoading() override { stops++; }
+    NavigationDecision webViewDecideNavigation(const NavigationRequest&) override {
+        return NavigationDecision::load;
+    }
+    void webViewCouldNotOpenOnDesktop(const std::string&) override {}
+    bool finished() const { return std::find(reports.begin(), reports.end(), "finish") != reports.end(); }
     std::vector<std::string> reports;
     std::vector<std::string> errors;
+    int stops = 0;
 };
 
-// A web view whose load reports are recorded, and WebKit's reports sent to it by hand.
+// A web view whose reports are recorded, and WebKit's reports sent to it by hand.
 struct ReportedView {
     ReportedView()
         : session(webkit_network_session_new_ephemeral()),
           view(std::make_unique<GtkWebView>(
               WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session, nullptr)))) {
-        view->setDelegate(&delegate);
+        view->setEvents(&events);
     }
     ~ReportedView() {
         view.reset();
@@ -74,72 +82,32 @@ struct ReportedView {
 
     WebKitNetworkSession* session;
     std::unique_ptr<GtkWebView> view;
-    RecordingDelegate delegate;
+    RecordingEvents events;
 };
 
-// WebKit's reports, as it sends them, and what the screen hears: one end per start, and a load replaced by a
-// newer one overlapping it rather than ending before the newer one starts.
-TEST(WebViewReports, EveryStartGetsExactlyOneEndReport) {
-    struct Case {
-        const char* name;
-        std::function<void(ReportedView&)> webKit;
-        std::vector<std::string> expected;
-    };
-    const std::vector<Case> cases = {
-        {"a load that finishes",
-         [](ReportedView& v) {
-             v.loadChanged(WEBKIT_LOAD_STARTED);
-             v.loadChanged(WEBKIT_LOAD_COMMITTED);
-             v.loadChanged(WEBKIT_LOAD_FINISHED);
-         },
-         {"start", "finish"}},
-        {"a failed load, whose FINISHED follows its failure",
-         [](ReportedView& v) {
-             v.loadChanged(WEBKIT_LOAD_STARTED);
-             EXPECT_TRUE(v.loadFailed(WEBKIT_NETWORK_ERROR_TRANSPORT)) << "WebKit's error page not kept off";
-             v.loadChanged(WEBKIT_LOAD_FINISHED);
-         },
-         {"start", "fail"}},
-        {"a load replaced by a newer one",
-         [](ReportedView& v) {
-             v.loadChanged(WEBKIT_LOAD_STARTED);
-             v.loadFailed(WEBKIT_NETWORK_ERROR_CANCELLED);
-             v.loadChanged(WEBKIT_LOAD_FINISHED);
-             v.loadChanged(WEBKIT_LOAD_STARTED);
-             v.loadChanged(WEBKIT_LOAD_FINISHED);
-         },
-         {"start", "start", "fail", "finish"}},
-        {"a FINISHED without a start", [](ReportedView& v) { v.loadChanged(WEBKIT_LOAD_FINISHED); }, {}},
-    };
-    for (const Case& c : cases) {
-        ReportedView view;
-        c.webKit(view);
-        EXPECT_EQ(view.delegate.reports, c.expected) << c.name;
-    }
-}
-
-TEST(WebViewReports, CancelledLoadThatNothingReplacesStillEnds) {
+// WebKit's reports go on as they come (the screen pairs them); a failure keeps WebKit's error page off and
+// says whether a newer load cancelled it.
+TEST(WebViewReports, WebKitsReportsAreForwardedAsTheyCome) {
     ReportedView v;
     v.loadChanged(WEBKIT_LOAD_STARTED);
-    v.loadFailed(WEBKIT_NETWORK_ERROR_CANCELLED);
+    v.loadChanged(WEBKIT_LOAD_COMMITTED);
+    EXPECT_TRUE(v.loadFailed(WEBKIT_NETWORK_ERROR_TRANSPORT)) << "WebKit's error page not kept off";
     v.loadChanged(WEBKIT_LOAD_FINISHED);
-    EXPECT_EQ(v.delegate.reports, (std::vector<std::string>{"start"}));
-    ASSERT_TRUE(runUntil([&] { return v.delegate.reports.size() == 2; }, std::chrono::seconds(3)));
-    EXPECT_EQ(v.delegate.reports.back(), "fail");
-    EXPECT_NE(v.delegate.errors.front().find("http://shop.example/"), std::string::npos)
-        << v.delegate.errors.front();
+    v.loadFailed(WEBKIT_NETWORK_ERROR_CANCELLED);
+    EXPECT_EQ(v.events.reports, (std::vector<std::string>{"start", "fail", "finish", "cancelled"}));
+    EXPECT_NE(v.events.errors.front().find("http://shop.example/"), std::string::npos)
+        << v.events.errors.front();
 }
 
 TEST(WebViewScripts, ResultsAreStringsAndNumbersOnly) {
     ReportedView v;
     GtkWebView* view_ = v.view.get();
-    RecordingDelegate& delegate_ = v.delegate;
     webkit_web_view_load_html(
         view_->webKitWebView(),
         "<script>var $ = {isReady: true, cookie: function (n) { return n === 'basketCount' ? "
         "'3' : undefined; }};</script>",
         "http://shop.example/");
-    ASSERT_TRUE(runUntil([&] { return delegate_.reports == std::vector<std::string>{"start", "finish"}; }));
+    ASSERT_TRUE(runUntil([&] { return v.events.finished(); }));
 
     struct Case {
         const char* script;
@@ -255,10 +223,10 @@ TEST_F(CookieSyncTest, PageCookiesReachTheStorageOnceAndStorageCookiesReachThePa
     startSync();
     view_ = std::make_unique<GtkWebView>(
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_, nullptr)));
-    RecordingDelegate delegate;
-    view_->setDelegate(&delegate);
+    RecordingEvents events;
+    view_->setEvents(&events);
     webkit_web_view_load_html(view_->webKitWebView(), "<p>shop</p>", "http://shop.example/");
-    ASSERT_TRUE(runUntil([&] { return delegate.reports.size() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return events.finished(); }));
 
     // A page writes its basket count, as the shop's "Add to basket" does, twice.
     for (const char* value : {"1", "2"}) {

@@ -11,6 +11,7 @@
 #include "platform/simdjson/SimdJsonReader.h"
 #include "settings/LocaleSettingsStore.h"
 #include "tests/fakes/CapturingLogSink.h"
+#include "tests/fakes/FakeBrowserChrome.h"
 #include "tests/fakes/FakeHttpClient.h"
 #include "tests/fakes/FakeProgressOverlay.h"
 #include "tests/fakes/FakeRunLoop.h"
@@ -23,33 +24,17 @@
 
 namespace zelk::testing {
 
-// The browser screen in a layout of fakes: a 640 by 960 main view with the search area above the web view,
-// the bar of buttons (a 64-point wide basket button) and the no-connection view with its heading and text
-// labels.
+// The browser screen on fakes: its chrome, the web view, the search field and the suggestion list.
 class ZelkViewControllerTest : public ::testing::Test {
   protected:
     ZelkViewControllerTest() {
         LastBasketCount::set(0);  // what a new process starts with
 
-        for (FakeViewNode* node :
-             std::initializer_list<FakeViewNode*>{&mainView, &webView, &basketButton, &noConnectionView}) {
-            node->log = &log;
-        }
+        webView.log = &log;
+        chrome.log = &log;
         searchField.log = &log;
         suggestionList.log = &log;
         overlay.log = &log;
-        factory.log = &log;
-
-        mainView.addSubview(webView);
-        mainView.addSubview(noConnectionView);
-        mainView.addSubview(basketButton);
-        noConnectionView.addSubview(errorHeading);
-        noConnectionView.addSubview(errorText);
-        noConnectionView.setHidden(true);
-        for (FakeLabel* label : {&productsLabel, &storesLabel, &basketLabel, &catalogueLabel, &moreLabel,
-                                 &errorHeading, &errorText}) {
-            label->setText(label->name + " of the layout");
-        }
         log.clear();
     }
 
@@ -117,20 +102,12 @@ class ZelkViewControllerTest : public ::testing::Test {
             .httpClient = http,
             .jsonReader = reader,
             .progressOverlay = overlay,
-            .viewFactory = factory,
+            .chrome = chrome,
             .screenHost = host,
             .deviceLocale = deviceLocale,
             .systemVersion = systemVersion,
         });
         screen->setWebView(&webView);
-        screen->setCatalogueButtonLabel(&catalogueLabel);
-        screen->setProductsButtonLabel(&productsLabel);
-        screen->setStoresButtonLabel(&storesLabel);
-        screen->setMoreButtonLabel(&moreLabel);
-        screen->setBasketButton(&basketButton);
-        screen->setBasketButtonLabel(&basketLabel);
-        screen->setNoConnectionView(&noConnectionView);
-        screen->setMainView(&mainView);
         screen->search().setSearchField(&searchField);
         screen->search().setSuggestionList(&suggestionList);
         screen->viewDidLoad();
@@ -158,8 +135,6 @@ class ZelkViewControllerTest : public ::testing::Test {
         ASSERT_TRUE(webView.answerScript(result));
     }
 
-    FakeBadgeView& badge() { return *dynamic_cast<FakeBadgeView*>(screen->basketBadge()); }
-
     CapturingLogSink logSink;
     EventLog log;
     FakeRunLoop runLoop;
@@ -168,22 +143,13 @@ class ZelkViewControllerTest : public ::testing::Test {
     FakeHttpClient http;
     SimdJsonReader reader;
     FakeProgressOverlay overlay;
-    FakeViewFactory factory;
+    FakeBrowserChrome chrome;
+    FakeViewFactory factory;  // for the screens shown over this one
     FakeScreenHost host;
     LocaleInfo deviceLocale{"sv", "SE", "sv_SE"};
     std::string systemVersion = "6.1";
 
-    FakeView mainView{"mainView", {0, 0, 640, 960}};
-    FakeWebView webView{"webView", {0, 88, 640, 784}};
-    FakeLabel productsLabel{"productsLabel"};
-    FakeLabel storesLabel{"storesLabel"};
-    FakeLabel basketLabel{"basketLabel"};
-    FakeLabel catalogueLabel{"catalogueLabel"};
-    FakeLabel moreLabel{"moreLabel"};
-    FakeButton basketButton{"basketButton", 3, {256, 872, 64, 88}};
-    FakeView noConnectionView{"noConnectionView", {0, 88, 640, 784}};
-    FakeLabel errorHeading{"errorHeading"};
-    FakeLabel errorText{"errorText"};
+    FakeWebView webView;
     FakeSearchField searchField;
     FakeSuggestionList suggestionList;
 

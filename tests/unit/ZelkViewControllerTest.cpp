@@ -24,24 +24,16 @@ TEST_F(ZelkViewControllerTest, SetUpWithStoredLocaleLoadsItsStartPageInFirstLoad
     EXPECT_THAT(screen->search().currentSearchResults(), IsEmpty());
     EXPECT_EQ(screen->currentLocale(), "sv-SE");
     EXPECT_THAT(webView.loads, ElementsAre("http://shop.example/sv-SE"));
-    EXPECT_EQ(productsLabel.text(), "Products sv-SE");
-    EXPECT_FALSE(webView.isHidden());
-    EXPECT_TRUE(noConnectionView.isHidden());
+    ASSERT_TRUE(chrome.barTitles);
+    EXPECT_EQ(chrome.barTitles->products, "Products sv-SE");
+    EXPECT_FALSE(chrome.noConnectionShown);
+    EXPECT_EQ(screen->basketBadgeText(), "0");
+    EXPECT_EQ(chrome.badgeCount, std::nullopt);
+    EXPECT_EQ(chrome.badgeCountCalls, 1);
     // Every report of the layout reaches the screen.
-    EXPECT_EQ(webView.delegate_, screen.get());
+    EXPECT_EQ(webView.events_, screen.get());
     EXPECT_EQ(searchField.delegate_, &screen->search());
     EXPECT_EQ(suggestionList.dataSource_, &screen->search());
-}
-
-TEST_F(ZelkViewControllerTest, BadgeStartsHiddenWithZeroAtTheMiddleOfTheBasketButton) {
-    storeLocale("sv-SE");
-    start();
-
-    ASSERT_NE(screen->basketBadge(), nullptr);
-    EXPECT_EQ(screen->basketBadge()->text(), "0");
-    EXPECT_TRUE(screen->basketBadge()->isHidden());
-    EXPECT_EQ(screen->basketBadge()->superview(), &basketButton);
-    EXPECT_EQ(screen->basketBadge()->frame(), (Rect{32, 0, 25, 25}));
 }
 
 TEST_F(ZelkViewControllerTest, SyncTicksComeEveryThreeSecondsFromSetUp) {
@@ -158,15 +150,14 @@ TEST_F(ZelkViewControllerTest, NoStoredSettingsMeansNoConnectionModeWithLayoutTe
 
     EXPECT_EQ(screen->currentLocale(), "en-GB");
     EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
-    EXPECT_TRUE(webView.isHidden());
-    EXPECT_FALSE(noConnectionView.isHidden());
+    EXPECT_TRUE(chrome.noConnectionShown);
     EXPECT_THAT(webView.loads, IsEmpty());
-    EXPECT_EQ(productsLabel.text(), "productsLabel of the layout");
-    EXPECT_EQ(errorHeading.text(), "errorHeading of the layout");
+    EXPECT_EQ(chrome.barTitles, std::nullopt);
+    EXPECT_EQ(chrome.heading, "heading of the layout");
 
     // The bar has nothing to load either; "Try again" neither.
     for (int tag : {1, 3, 5, 6}) {
-        screen->menuButtonWasClicked(FakeButton("button", tag));
+        screen->menuButtonWasClicked(tag);
     }
     screen->tryAgain();
     EXPECT_THAT(webView.loads, IsEmpty());
@@ -197,7 +188,7 @@ TEST_F(ZelkViewControllerTest, TryAgainWithoutSettingsRequestsThemAndSetsTheScre
     requests.back()();
     EXPECT_FALSE(overlay.shown);
     EXPECT_EQ(screen->currentLocale(), "sv-SE");
-    EXPECT_EQ(productsLabel.text(), "Products sv-SE");
+    EXPECT_EQ(chrome.barTitles->products, "Products sv-SE");
     EXPECT_THAT(webView.loads, ElementsAre("http://shop.example/sv-SE"));
     webView.startLoad();
     webView.finishLoad();
@@ -212,28 +203,26 @@ TEST_F(ZelkViewControllerTest, TryAgainWithoutSettingsRequestsThemAndSetsTheScre
 TEST_F(ZelkViewControllerTest, LocaleSwitchRelabelsEverythingWithoutReloadAndLaterPressesUseIt) {
     startBrowsing();
     storeLocale("fi-FI");
-    productsLabel.setTextCount = 0;
+    chrome.barTitlesCount = 0;
 
     cookies.stored.front().value = "fi-FI";  // written by the page, without a change report
     tick(std::nullopt);
 
     EXPECT_EQ(screen->currentLocale(), "fi-FI");
-    EXPECT_EQ(productsLabel.text(), "Products fi-FI");
-    EXPECT_EQ(storesLabel.text(), "Stores fi-FI");
-    EXPECT_EQ(basketLabel.text(), "Basket fi-FI");
-    EXPECT_EQ(catalogueLabel.text(), "Catalogue fi-FI");
-    EXPECT_EQ(moreLabel.text(), "More fi-FI");
-    EXPECT_EQ(errorHeading.text(), "No connection fi-FI");
-    EXPECT_EQ(errorText.text(), "Check the network fi-FI");
+    EXPECT_EQ(chrome.barTitles,
+              (BarTitles{"Products fi-FI", "Stores fi-FI", "Basket fi-FI", "Catalogue fi-FI", "More fi-FI"}));
+    EXPECT_EQ(screen->barTitles(), chrome.barTitles);
+    EXPECT_EQ(chrome.heading, "No connection fi-FI");
+    EXPECT_EQ(chrome.text, "Check the network fi-FI");
     EXPECT_EQ(searchField.placeholder_, "Search fi-FI");
     EXPECT_THAT(webView.loads, IsEmpty());
     EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
 
     // The same cookie again is no change: the labels are not touched.
     tick(std::nullopt);
-    EXPECT_EQ(productsLabel.setTextCount, 1);
+    EXPECT_EQ(chrome.barTitlesCount, 1);
 
-    screen->menuButtonWasClicked(FakeButton("products", 1));
+    screen->menuButtonWasClicked(1);
     EXPECT_THAT(webView.loads, ElementsAre("http://other.example/fi-FI/products"));
 }
 
@@ -245,9 +234,9 @@ TEST_F(ZelkViewControllerTest, LocaleLackingProductsButtonEntersNoConnectionMode
 
     EXPECT_EQ(screen->currentLocale(), "fi-FI");
     EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
-    EXPECT_TRUE(webView.isHidden());
-    EXPECT_EQ(storesLabel.text(), "Stores sv-SE");
-    EXPECT_EQ(errorHeading.text(), "No connection sv-SE");
+    EXPECT_TRUE(chrome.noConnectionShown);
+    EXPECT_EQ(chrome.barTitles->stores, "Stores sv-SE");
+    EXPECT_EQ(chrome.heading, "No connection sv-SE");
 }
 
 TEST_F(ZelkViewControllerTest, AbsentValueClearsItsText) {
@@ -255,11 +244,11 @@ TEST_F(ZelkViewControllerTest, AbsentValueClearsItsText) {
     storeLocaleWith("fi-FI", "basketButton", R"({"url": "http://shop.example/fi-FI/basket"})");
     cookies.set("currentLocale", "sv-SE");
     start();
-    EXPECT_EQ(moreLabel.text(), std::nullopt);
+    EXPECT_EQ(chrome.barTitles->more, std::nullopt);
 
     screen->setCurrentLocale("fi-FI");
-    EXPECT_EQ(basketLabel.text(), std::nullopt);
-    EXPECT_EQ(productsLabel.text(), "Products fi-FI");
+    EXPECT_EQ(chrome.barTitles->basket, std::nullopt);
+    EXPECT_EQ(chrome.barTitles->products, "Products fi-FI");
 }
 
 // ---- Basket count
@@ -279,8 +268,9 @@ TEST_P(ZelkViewControllerBasketTicks, Badge) {
     for (const auto& result : GetParam().results) {
         tick(result);
     }
-    EXPECT_EQ(badge().text(), GetParam().text);
-    EXPECT_EQ(badge().isHidden(), GetParam().hidden);
+    EXPECT_EQ(screen->basketBadgeText(), GetParam().text);
+    EXPECT_EQ(chrome.badgeCount,
+              GetParam().hidden ? std::nullopt : std::optional(std::stoi(GetParam().text)));
     EXPECT_EQ(LastBasketCount::value(), std::stoi(GetParam().text));
 }
 
@@ -300,18 +290,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ZelkViewControllerTest, RepeatedCountLeavesTheBadgeUntouched) {
     startBrowsing();
     tick("3");
-    const int texts = badge().setTextCount;
+    const int calls = chrome.badgeCountCalls;
     tick("3");
-    EXPECT_EQ(badge().setTextCount, texts);
-    EXPECT_FALSE(badge().isHidden());
-}
-
-TEST_F(ZelkViewControllerTest, WideCountGrowsTheBadgeToTheRight) {
-    startBrowsing();
-    tick("10");
-    EXPECT_EQ(badge().frame().x, 32);
-    EXPECT_EQ(badge().frame().y, 0);
-    EXPECT_GT(badge().frame().width, 25);
+    EXPECT_EQ(chrome.badgeCountCalls, calls);
+    EXPECT_EQ(chrome.badgeCount, 3);
+    tick("0");
+    tick("0");
+    EXPECT_EQ(chrome.badgeCountCalls, calls + 1);
+    EXPECT_EQ(chrome.badgeCount, std::nullopt);
 }
 
 TEST_F(ZelkViewControllerTest, CookieChangeRunsAnExtraTickAtOnce) {
@@ -325,14 +311,14 @@ TEST_F(ZelkViewControllerTest, CookieChangeRunsAnExtraTickAtOnce) {
     ASSERT_EQ(webView.scripts.size(), 1u);
     EXPECT_EQ(webView.scripts[0].source, kBasketScript);
     webView.answerScript("2");
-    EXPECT_EQ(badge().text(), "2");
-    EXPECT_FALSE(badge().isHidden());
+    EXPECT_EQ(screen->basketBadgeText(), "2");
+    EXPECT_EQ(chrome.badgeCount, 2);
 
     cookies.set("currentLocale", "fi-FI");
     ASSERT_EQ(webView.scripts.size(), 2u);
     webView.answerScript("2");
     EXPECT_EQ(screen->currentLocale(), "fi-FI");
-    EXPECT_EQ(productsLabel.text(), "Products fi-FI");
+    EXPECT_EQ(chrome.barTitles->products, "Products fi-FI");
 
     // The timer goes on as before: its first tick is still due at 3.0 s.
     EXPECT_EQ(runLoop.repeatingTimers(), 1u);
@@ -357,14 +343,15 @@ TEST_F(ZelkViewControllerTest, OverlappingLoadsKeepTheOverlayUntilTheLastFinish)
     storeLocale("sv-SE");
     start();
 
-    webView.startLoad();
-    webView.startLoad();
+    // Two loads overlap (the paired reports, as the screen hears them).
+    screen->webViewDidStartLoad();
+    screen->webViewDidStartLoad();
     EXPECT_TRUE(overlay.shown);
     EXPECT_EQ(screen->numPendingRequests(), 2u);
-    webView.finishLoad();
+    screen->webViewDidFinishLoad();
     EXPECT_TRUE(overlay.shown);
     EXPECT_EQ(screen->mode(), ZelkViewController::kModeFirstLoad);
-    webView.finishLoad();
+    screen->webViewDidFinishLoad();
     EXPECT_FALSE(overlay.shown);
     EXPECT_EQ(overlay.dismissCount, 1);
     EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
@@ -389,27 +376,26 @@ TEST_F(ZelkViewControllerTest, FailureOfTheOnlyLoadShowsTheLocalisedNoConnection
                 ElementsAre("loading page failed. error: Could not connect: Connection refused"));
     EXPECT_FALSE(overlay.shown);
     EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
-    EXPECT_TRUE(webView.isHidden());
-    EXPECT_FALSE(noConnectionView.isHidden());
-    EXPECT_EQ(errorHeading.text(), "No connection sv-SE");
-    EXPECT_EQ(errorText.text(), "Check the network sv-SE");
+    EXPECT_TRUE(chrome.noConnectionShown);
+    EXPECT_EQ(chrome.heading, "No connection sv-SE");
+    EXPECT_EQ(chrome.text, "Check the network sv-SE");
 }
 
 TEST_F(ZelkViewControllerTest, FailureWhileAnotherLoadRunsIsOnlyLogged) {
     storeLocale("sv-SE");
     start();
 
-    webView.startLoad();
-    webView.startLoad();
-    webView.failLoad("Load cancelled");
+    screen->webViewDidStartLoad();
+    screen->webViewDidStartLoad();
+    screen->webViewDidFailLoadWithError(WebViewError{"Load cancelled"});
     EXPECT_EQ(logSink.lines.size(), 1u);
     EXPECT_TRUE(overlay.shown);
-    webView.finishLoad();
+    screen->webViewDidFinishLoad();
 
     EXPECT_FALSE(overlay.shown);
     EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
-    EXPECT_FALSE(webView.isHidden());
-    EXPECT_THAT(log.events, ::testing::Not(::testing::Contains("webView.setHidden(true)")));
+    EXPECT_FALSE(chrome.noConnectionShown);
+    EXPECT_THAT(log.events, ::testing::Not(::testing::Contains("chrome.showNoConnection()")));
 }
 
 TEST_F(ZelkViewControllerTest, FinishedLoadEndsNoConnectionMode) {
@@ -425,8 +411,7 @@ TEST_F(ZelkViewControllerTest, FinishedLoadEndsNoConnectionMode) {
     webView.finishLoad();
 
     EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
-    EXPECT_FALSE(webView.isHidden());
-    EXPECT_TRUE(noConnectionView.isHidden());
+    EXPECT_FALSE(chrome.noConnectionShown);
 }
 
 TEST_F(ZelkViewControllerTest, FailureInSearchModeLeavesSearchModeFirst) {
@@ -441,25 +426,53 @@ TEST_F(ZelkViewControllerTest, FailureInSearchModeLeavesSearchModeFirst) {
     EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
     EXPECT_FALSE(screen->search().isSearchModeActive());
     EXPECT_FALSE(searchField.searchModeShown);
-    auto position = [&](const std::string& event) {
-        return std::find(log.events.begin(), log.events.end(), event) - log.events.begin();
-    };
-    EXPECT_LT(position("searchField.setSearchModeShown(false)"), position("webView.setHidden(true)"));
-    EXPECT_LT(position("webView.setHidden(true)"), position("noConnectionView.setHidden(false)"));
+    EXPECT_THAT(log.events, ElementsAre("overlay.dismiss()", "searchField.setSearchModeShown(false)",
+                                        "chrome.showNoConnection()"));
+}
+
+// A redirect to a file: URL, say: the shop is not out of reach, so the page stays and a notice says why.
+TEST_F(ZelkViewControllerTest, LoadRefusedByTheAppsRuleIsNoLostConnection) {
+    storeLocale("sv-SE");
+    cookies.set("currentLocale", "sv-SE");
+    start();
+    webView.startLoad();
+    webView.failLoad("redirect to file:///etc/hostname refused", WebViewError::Kind::refused);
+
+    EXPECT_FALSE(overlay.shown);
+    EXPECT_EQ(screen->numPendingRequests(), 0u);
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+    EXPECT_FALSE(chrome.noConnectionShown);
+    EXPECT_THAT(chrome.notices, ElementsAre("This page cannot be opened in the app."));
+    EXPECT_THAT(logSink.lines,
+                ElementsAre("loading page failed. error: redirect to file:///etc/hostname refused"));
+}
+
+TEST_F(ZelkViewControllerTest, DesktopLinkWithoutHandlerGivesANotice) {
+    startBrowsing();
+    EXPECT_EQ(screen->webViewDecideNavigation(NavigationRequest{"tel:+4685554012", false, false, true, true}),
+              NavigationDecision::openOnDesktop);
+    screen->webViewCouldNotOpenOnDesktop("tel:+4685554012");
+    EXPECT_THAT(chrome.notices, ElementsAre("No app on this computer opens this link."));
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+    EXPECT_EQ(screen->numPendingRequests(), 0u);
 }
 
 TEST_F(ZelkViewControllerTest, EndReportWithNoLoadRunningChangesNothing) {
     startBrowsing();
     const int dismissals = overlay.dismissCount;
 
-    webView.finishLoad();
+    screen->webViewDidFinishLoad();
     EXPECT_EQ(screen->numPendingRequests(), 0u);
     EXPECT_EQ(overlay.dismissCount, dismissals);
-    webView.failLoad("late report");
+    screen->webViewDidFailLoadWithError(WebViewError{"late report"});
     EXPECT_EQ(screen->numPendingRequests(), 0u);
     EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
-    EXPECT_FALSE(webView.isHidden());
+    EXPECT_FALSE(chrome.noConnectionShown);
     EXPECT_THAT(logSink.lines, ElementsAre("loading page failed. error: late report"));
+    // The web view's own stray ends do not even get that far.
+    webView.finishLoad();
+    webView.failLoad("stray");
+    EXPECT_EQ(logSink.lines.size(), 1u);
 
     // The counter did not wrap: the next load still ends the overlay.
     webView.startLoad();
@@ -490,11 +503,11 @@ TEST_F(ZelkViewControllerTest, BarTagsLoadTheirEntriesAsStored) {
     for (const TagCase& c : cases) {
         webView.loads.clear();
         logSink.lines.clear();
-        screen->menuButtonWasClicked(FakeButton("button", c.tag));
+        screen->menuButtonWasClicked(c.tag);
         EXPECT_EQ(webView.loads, c.loads) << "tag " << c.tag;
         EXPECT_EQ(logSink.lines, c.lines) << "tag " << c.tag;
     }
-    EXPECT_TRUE(factory.sheets.empty());
+    EXPECT_TRUE(chrome.menus.empty());
     EXPECT_TRUE(host.segues.empty());
 }
 
@@ -503,27 +516,22 @@ TEST_F(ZelkViewControllerTest, EntryWithoutUrlLoadsNothing) {
     cookies.set("currentLocale", "sv-SE");
     start();
     webView.loads.clear();
-    screen->menuButtonWasClicked(FakeButton("basket", 3));
+    screen->menuButtonWasClicked(3);
     EXPECT_THAT(webView.loads, IsEmpty());
     EXPECT_THAT(logSink.lines, IsEmpty());
 }
 
-TEST_F(ZelkViewControllerTest, MoreMenuListsTheItemsThenCancelAboveTheBar) {
+TEST_F(ZelkViewControllerTest, MoreMenuListsTheItemsThenCancel) {
     startBrowsing();
-    screen->menuButtonWasClicked(FakeButton("more", 4));
+    screen->menuButtonWasClicked(4);
 
-    ASSERT_EQ(factory.sheets.size(), 1u);
-    FakeActionSheet& sheet = *factory.sheets[0];
-    EXPECT_THAT(sheet.titles, ElementsAre("Offers sv-SE", "Help sv-SE", "About sv-SE", "Cancel"));
-    EXPECT_EQ(sheet.cancelButtonIndex(), 3);
-    EXPECT_EQ(sheet.delegate_, screen.get());
-    EXPECT_EQ(sheet.shownFrom, (Rect{0, 960 - 88, 640, 88}));
-    EXPECT_EQ(sheet.shownIn, &mainView);
-    EXPECT_TRUE(sheet.shownAnimated);
+    ASSERT_EQ(chrome.menus.size(), 1u);
+    EXPECT_THAT(chrome.menus[0].titles, ElementsAre("Offers sv-SE", "Help sv-SE", "About sv-SE", "Cancel"));
+    EXPECT_EQ(chrome.menus[0].cancelIndex, 3);
 
-    sheet.choose(3);
+    chrome.choose(3);
     EXPECT_THAT(webView.loads, IsEmpty());
-    sheet.choose(1);
+    chrome.choose(1);
     EXPECT_THAT(webView.loads, ElementsAre("http://shop.example/sv-SE/help"));
 }
 
@@ -532,22 +540,21 @@ TEST_F(ZelkViewControllerTest, MoreMenuWithoutItemsHoldsOnlyCancel) {
         storeLocaleWith("sv-SE", "moreItems", items);
         cookies.set("currentLocale", "sv-SE");
         start();
-        screen->menuButtonWasClicked(FakeButton("more", 4));
-        ASSERT_FALSE(factory.sheets.empty());
-        EXPECT_THAT(factory.sheets.back()->titles, ElementsAre("Cancel")) << items;
-        EXPECT_EQ(factory.sheets.back()->cancelButtonIndex(), 0) << items;
+        screen->menuButtonWasClicked(4);
+        ASSERT_FALSE(chrome.menus.empty());
+        EXPECT_THAT(chrome.menus.back().titles, ElementsAre("Cancel")) << items;
+        EXPECT_EQ(chrome.menus.back().cancelIndex, 0) << items;
     }
 }
 
 TEST_F(ZelkViewControllerTest, MoreMenuChoiceIsResolvedAgainstTheSettingsOfTheMoment) {
     startBrowsing();
-    screen->menuButtonWasClicked(FakeButton("more", 4));
-    FakeActionSheet& sheet = *factory.sheets.back();
+    screen->menuButtonWasClicked(4);
 
     storeLocaleWith("sv-SE", "moreItems", R"([{"title": "Only", "url": "http://shop.example/only"}])");
-    sheet.choose(2);
+    chrome.choose(2);
     EXPECT_THAT(webView.loads, IsEmpty());
-    sheet.choose(0);
+    chrome.choose(0);
     EXPECT_THAT(webView.loads, ElementsAre("http://shop.example/only"));
 }
 

@@ -1,0 +1,42 @@
+#include "browser/NavigationPolicy.h"
+
+#include <glib.h>
+
+#include <string>
+
+#include "browser/LoadableUrl.h"
+
+namespace zelk {
+
+namespace {
+
+// The scheme in lower case; empty when the text has none.
+std::string schemeOf(const std::string& url) {
+    // Interned by GLib, already in lower case.
+    const char* scheme = g_uri_peek_scheme(url.c_str());
+    return scheme != nullptr ? scheme : "";
+}
+
+}  // namespace
+
+bool NavigationPolicy::isDesktopScheme(const std::string& url) {
+    const std::string scheme = schemeOf(url);
+    return scheme == "tel" || scheme == "mailto" || scheme == "sms" || scheme == "geo";
+}
+
+NavigationDecision NavigationPolicy::decide(const NavigationRequest& request) {
+    const std::string scheme = schemeOf(request.url);
+    if (isDesktopScheme(request.url)) {
+        return request.userGesture && !request.redirect ? NavigationDecision::openOnDesktop
+                                                        : NavigationDecision::refuse;
+    }
+    if (request.newWindow) {
+        return LoadableUrl::isLoadable(request.url) ? NavigationDecision::load : NavigationDecision::refuse;
+    }
+    if (!request.mainFrame || scheme == "http" || scheme == "https") {
+        return NavigationDecision::load;
+    }
+    return NavigationDecision::refuse;
+}
+
+}  // namespace zelk

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/WebView.h"
+
+namespace zelk {
+
+// Where a navigation asked for by a page goes, by the URL's scheme:
+//
+// - http and https stay in the web view, also for other hosts; a new-window request becomes a navigation of
+//   the web view itself, but only for a URL the browser screen would load itself (see LoadableUrl).
+// - tel:, mailto:, sms: and geo: are handed to the desktop when the user's click asked for them; a page
+//   cannot open them by itself.
+// - file:, data:, javascript: and every other scheme are refused for the page itself and for new windows:
+//   a page must not open local files or run script under the shop's origin that way. Frames inside the
+//   page keep what the web engine allows them.
+class NavigationPolicy {
+  public:
+    static NavigationDecision decide(const NavigationRequest& request);
+    // tel:, mailto:, sms:, geo:.
+    static bool isDesktopScheme(const std::string& url);
+};
+
+}  // namespace zelk
