@@ -55,7 +55,9 @@ void Application::onStartup(GApplication* application, gpointer data) {
     // libadwaita's style manager makes the window follow the system's light or dark style.
     adw_init();
     ApplicationActions::install(GTK_APPLICATION(application));
-    static_cast<Application*>(data)->services_ = std::make_unique<Services>();
+    auto* self = static_cast<Application*>(data);
+    self->darkStyle_ = std::make_unique<DarkStyle>();
+    self->services_ = std::make_unique<Services>();
 }
 
 void Application::onActivate(GApplication*, gpointer data) {
@@ -113,6 +115,7 @@ void Application::onShutdown(GApplication*, gpointer data) {
     }
     // The window and the screens go while GTK is still up.
     self->window_.reset();
+    self->darkStyle_.reset();
 }
 
 }  // namespace zelk

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/BrowserWindow.h"
+#include "app/DarkStyle.h"
 #include "app/ZelkAppDelegate.h"
 #include "platform/glib/FileUserDefaults.h"
 #include "platform/glib/GLibRunLoop.h"
@@ -44,6 +45,7 @@ class Application {
 
     GObjectPtr<GtkApplication> application_;
     std::unique_ptr<Services> services_;
+    std::unique_ptr<DarkStyle> darkStyle_;
     std::unique_ptr<BrowserWindow> window_;
     bool settingsEnded_ = false;
 };

@@ -11,6 +11,7 @@ hides again, so every look at the tree, and every action on it, runs in a short-
 The environment names the programs and the output folder: ZELK_APP, ZELK_DEMO_SHOP, ZELK_UI_OUTPUT.
 """
 
+import ctypes
 import json
 import os
 import re
@@ -29,6 +30,8 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 APP_NAME = "zelk"
+# The window's size as the layout gives it.
+DEFAULT_WINDOW_SIZE = (390, 844)
 STEP_TIMEOUT = 15.0
 
 
@@ -88,10 +91,13 @@ class Session:
     and the app's output into the test's output folder."""
 
     def __init__(self, test_name, lang="en_GB.UTF-8", window_size=(390, 844), shop_args=(), subfolder=None,
-                 env=None, settings_url=None):
+                 env=None, settings_url=None, style="light"):
         """shop_args go to the demo shop's command line; a test with several sessions gives the later ones a
         subfolder of its output folder; env adds variables to the app's environment; settings_url, given the
-        shop's URL, names another settings service."""
+        shop's URL, names another settings service. style "dark" is the
+        system's preference for the dark style, as GNOME stores it (org.gnome.desktop.interface
+        color-scheme), read by the app from a settings file of the session's own; window_size other than
+        the window's default resizes the window once it is shown."""
         self.test_name = test_name
         self.shop_args = list(shop_args)
         self.settings_url = settings_url
@@ -104,6 +110,7 @@ class Session:
         self.shop_binary = os.environ["ZELK_DEMO_SHOP"]
         self.lang = lang
         self.extra_env = dict(env or {})
+        self.style = style
         self.window_size = window_size
         self.home = tempfile.mkdtemp(prefix="zelk-ui-home-")
         self.shop_log = os.path.join(self.output, "shop-requests.log")
@@ -164,14 +171,44 @@ class Session:
             "ZELK_SETTINGS_URL": (self.settings_url(self.shop_url) if self.settings_url
                                   else self.shop_url + "/appsettings.json"),
         })
-        env.update(self.extra_env)
         for folder in ("config", "data", "cache"):
             os.makedirs(os.path.join(self.home, folder), exist_ok=True)
+        # The style preference from a key file rather than from the session's settings portal, which every
+        # app of the display shares.
+        settings = os.path.join(self.home, "config", "glib-2.0", "settings")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "keyfile"), "w") as keyfile:
+            scheme = "prefer-dark" if self.style == "dark" else "default"
+            keyfile.write(f"[org/gnome/desktop/interface]\ncolor-scheme='{scheme}'\n")
+        env.update({"GSETTINGS_BACKEND": "keyfile", "ADW_DISABLE_PORTAL": "1"})
+        env.update(self.extra_env)
         self.app_output = open(os.path.join(self.output, "app-output.log"), "w")
         self.app_started = time.monotonic()
         self.app = subprocess.Popen([self.app_binary], env=env, stdout=self.app_output, stderr=subprocess.STDOUT)
         wait_until("the app's window", self._window_ready, timeout=30)
         self.window_shown = time.monotonic()
+        if tuple(self.window_size) != DEFAULT_WINDOW_SIZE:
+            self._resize_window()
+
+    def _resize_window(self):
+        """Resizes the app's window (at the default size until now) as a window manager would."""
+        listing = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True, check=True).stdout
+        default = "%dx%d" % DEFAULT_WINDOW_SIZE
+        ids = [int(match.group(1), 16) for match in re.finditer(r"^\s*(0x[0-9a-f]+) .*\s" + default + r"\+", listing, re.M)]
+        if not ids:
+            raise UiTestFailure("the app's window is not on the screen at its default size")
+        xlib = ctypes.CDLL("libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = xlib.XOpenDisplay(None)
+        if not display:
+            raise UiTestFailure("cannot open the X display")
+        width, height = self.window_size
+        xlib.XResizeWindow(display, ids[-1], width, height)
+        xlib.XCloseDisplay(display)
+        time.sleep(1.0)
 
     def _window_ready(self):
         if self.app.poll() is not None:

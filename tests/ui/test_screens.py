@@ -1,0 +1,190 @@
+"""Every screen in one style (light or dark, the first argument) at a phone's size and a desktop's: the start
+page, search with suggestions, the no-connection view, the store map with a callout and the store details.
+Each is saved as screenshots/<screen>-<style>-<width>x<height>.png (the metainfo's screenshots), and the
+text of the bar, the callout and the detail screen is measured: a contrast of at least 4.5:1."""
+
+import os
+import shutil
+import sys
+
+import contrast
+import zelkui
+
+SIZES = [(390, 844), (1280, 800)]
+USER_POSITION = "59.27,17.92"
+STORE = "Zelk Stockholm Kungens Kurva"
+MINIMUM_CONTRAST = 4.5
+
+
+class Screens:
+    def __init__(self, session, style):
+        self.session, self.style = session, style
+        width, height = session.window_size
+        self.size = f"{width}x{height}"
+        self.folder = os.path.join(os.path.dirname(session.output), "screenshots")
+        os.makedirs(self.folder, exist_ok=True)
+        self.measured = []
+
+    def shot(self, screen):
+        path = self.session.screenshot(f"{screen}-{self.style}-{self.size}")
+        shutil.copy(path, self.folder)
+        return path
+
+    def measure(self, path, what, node):
+        """The text contrast inside the node's box; fails below the minimum."""
+        self.measure_region(path, what, self.session.extents(node))
+
+    def measure_region(self, path, what, region):
+        x, y, width, height = region
+        measured = contrast.measure(path, x, y, width, height)
+        line = f"{self.style} {self.size} {what}: {measured}"
+        print(line)
+        self.measured.append(line)
+        if measured.ratio < MINIMUM_CONTRAST:
+            raise zelkui.UiTestFailure(f"{what} has a contrast of {measured.ratio:.2f}:1 in the {self.style} style")
+
+
+def pixbuf(path):
+    return contrast.GdkPixbuf.Pixbuf.new_from_file(path)
+
+
+def changed_box(before_path, after_path, bottom):
+    """x, y, width, height of the pixels that differ between two screenshots, above the row bottom."""
+    before, after = pixbuf(before_path), pixbuf(after_path)
+    old, new = before.get_pixels(), after.get_pixels()
+    stride, channels = after.get_rowstride(), after.get_n_channels()
+    xs, ys = [], []
+    for row in range(0, min(int(bottom), after.get_height())):
+        for column in range(after.get_width()):
+            index = row * stride + column * channels
+            if old[index:index + 3] != new[index:index + 3]:
+                xs.append(column)
+                ys.append(row)
+    if not xs:
+        raise zelkui.UiTestFailure("nothing changed on the screen")
+    return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
+def text_lines(path, box):
+    """The bands of rows (first, end) inside the box's left three quarters that hold more than its
+    background: the lines of text, top to bottom."""
+    image = pixbuf(path)
+    left, top, width, height = box
+    inset = 4  # the callout's border and rounded corners are no text
+    rows = []
+    for row in range(top + inset, top + height - inset):
+        colours = contrast.region_colours(image, left + inset, row, width * 0.75 - inset, 1)
+        rows.append(len(colours) > 1)
+    lines, start = [], None
+    for offset, busy in enumerate(rows + [False]):
+        if busy and start is None:
+            start = offset
+        elif not busy and start is not None:
+            lines.append((top + inset + start, top + inset + offset))
+            start = None
+    return [line for line in lines if line[1] - line[0] >= 5]
+
+
+def on_screen(session, role, name, what):
+    """The box of the first node of that role and name that lies inside the window."""
+    width, height = session.window_size
+
+    def inside():
+        for node in session.find_all(role, name):
+            box = session.extents(node)
+            if box and box[2] > 0 and box[3] > 0 and box[0] >= 0 and box[1] >= 0 and \
+                    box[0] + box[2] <= width and box[1] + box[3] <= height:
+                return box
+        return None
+    return zelkui.wait_until(what, inside)
+
+
+def wait_for_page_painted(session):
+    """Waits until the web view shows more than a blank background: it draws a little after the load."""
+    def painted():
+        x, y, width, height = session.web_view_extents()
+        path = session.screenshot(".page-check")
+        colours = contrast.region_colours(contrast.GdkPixbuf.Pixbuf.new_from_file(path), x, y, width, height)
+        os.unlink(path)
+        return len(colours) > 20
+    zelkui.wait_until("the page to be drawn", painted)
+
+
+def visit(style, size):
+    with zelkui.Session("screens", window_size=size, style=style, subfolder=f"{style}-{size[0]}x{size[1]}") as session:
+        screens = Screens(session, style)
+        settings = session.settings()["en-GB"]
+        bar = settings["menu"][0]
+        session.wait_for_request("the start page", lambda r: r.target == "/en-GB")
+        session.wait_for_page_loaded()
+        wait_for_page_painted(session)
+        path = screens.shot("start-page")
+        screens.measure(path, "the bar's products label", session.find(role="label", name=bar["products"]["title"]))
+
+        session.press(settings["labelSearch"])
+        entry = session.find(role="entry", what="the search entry")
+        session.set_text(entry, "ham")
+        session.find(role="list item", what="a suggestion row", timeout=15)
+        screens.shot("search")
+        session.press_key("Escape")
+        session.gone(role="entry", what="search mode to end")
+
+        session.control("pages-down")
+        session.press(bar["products"]["title"])
+        session.find(name="Try again", what="the no-connection view")
+        path = screens.shot("no-connection")
+        screens.measure(path, "the no-connection heading", session.find(role="label", name=settings["errorNetworkHeading"]))
+        session.control("pages-up")
+        session.press("Try again")
+        session.gone(name="Try again", what="the page to come back")
+        session.wait_for_page_loaded()
+
+        session.press(bar["stores"]["title"])
+        pin = session.find(role="push button", name=STORE, what="the pin of the closest store")
+        session.wait_for_page_loaded()
+
+        def pin_settled():
+            first = session.extents(session.find(role="push button", name=STORE))
+            zelkui.time.sleep(0.5)
+            second = session.extents(session.find(role="push button", name=STORE))
+            return second if first == second else None
+        x, y, width, height = zelkui.wait_until("the map to settle", pin_settled)
+        before = screens.shot("store-map")
+        session.click_at(x + width / 2, y + height / 4)
+        details = f"Details of {STORE}"
+        session.find(role="push button", name=details, what="the callout's detail button")
+        zelkui.time.sleep(0.5)
+        path = screens.shot("callout")
+        # GTK 4.8 gives the callout's widgets positions relative to the popover, not the window: the callout
+        # is found as what changed above the pin, and its first line of text is the name, the next the address.
+        box = changed_box(before, path, bottom=y)
+        lines = text_lines(path, box)
+        if len(lines) < 2:
+            raise zelkui.UiTestFailure(f"the callout shows {len(lines)} lines of text, not a name and an address")
+        left, top, box_width, _ = box
+        # The detail button takes the callout's right end.
+        screens.measure_region(path, "the callout's store name", (left, lines[0][0], box_width * 0.75, lines[0][1] - lines[0][0]))
+        screens.measure_region(path, "the callout's address", (left, lines[1][0], box_width * 0.75, lines[1][1] - lines[1][0]))
+        session.press(details)
+        name = on_screen(session, "label", STORE, "the store's name on the detail screen")
+        path = screens.shot("store-detail")
+        screens.measure_region(path, "the detail screen's store name", name)
+        back = on_screen(session, "push button", settings["buttonBack"], "the detail screen's back button")
+        screens.measure_region(path, "the detail screen's back button", back)
+        return screens.measured
+
+
+def test(style):
+    os.environ["ZELK_LOCATION"] = USER_POSITION
+    measured = []
+    for size in SIZES:
+        measured += visit(style, size)
+    output = os.environ.get("ZELK_UI_OUTPUT")
+    if output:
+        with open(os.path.join(output, f"contrast-{style}.txt"), "w") as report:
+            report.write("\n".join(measured) + "\n")
+
+
+if __name__ == "__main__":
+    style = sys.argv[1] if len(sys.argv) > 1 else "light"
+    zelkui.run(lambda: test(style))
