@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/LoggableUrl.h"
 #include "platform/glib/CxxCallbacks.h"
 
 namespace zelk {
@@ -27,7 +28,7 @@ struct DesktopLaunch {
 std::string describe(const char* uri, const GError* error) {
     std::string description = error && error->message ? error->message : "unknown error";
     if (uri && *uri) {
-        description += std::string(" (") + uri + ")";
+        description += " (" + loggableUrl(uri) + ")";
     }
     return description;
 }

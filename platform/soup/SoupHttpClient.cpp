@@ -223,7 +223,7 @@ HttpResult SoupHttpClient::sendSynchronousGet(const std::string& url, const Http
     HttpResult outcome;
     GUri* parsed = parseHttpUrl(url.c_str());
     if (!parsed) {
-        outcome.error = HttpError{"The address " + url + " is not a valid http or https URL."};
+        outcome.error = HttpError{"The address " + loggableUrl(url) + " is not a valid http or https URL."};
         return outcome;
     }
     g_uri_unref(parsed);
@@ -255,9 +255,9 @@ void SoupHttpClient::sendAsynchronousGet(const std::string& url, CompletionHandl
     activity_.requestBegan();
     GUri* parsed = parseHttpUrl(url.c_str());
     if (!parsed) {
-        deliver(
-            HttpResult{std::nullopt, HttpError{"The address " + url + " is not a valid http or https URL."}},
-            std::move(completion), std::move(failure));
+        deliver(HttpResult{std::nullopt, HttpError{"The address " + loggableUrl(url) +
+                                                   " is not a valid http or https URL."}},
+                std::move(completion), std::move(failure));
         return;
     }
     g_uri_unref(parsed);
@@ -301,7 +301,8 @@ void SoupHttpClient::deliver(HttpResult result, CompletionHandler completion, Fa
 void SoupHttpClient::startHop(const TransferPtr& transfer) {
     GUri* uri = parseHttpUrl(transfer->url.c_str());
     if (!uri) {
-        failTransfer(transfer, "The address " + transfer->url + " is not a valid http or https URL.");
+        failTransfer(transfer,
+                     "The address " + loggableUrl(transfer->url) + " is not a valid http or https URL.");
         return;
     }
     SoupMessage* message = soup_message_new_from_uri(SOUP_METHOD_GET, uri);
@@ -364,15 +365,15 @@ void SoupHttpClient::headersArrived(const TransferPtr& transfer, GInputStream* b
         GUri* next = parseHttpUrl(location, soup_message_get_uri(message));
         if (!next) {
             failTransfer(transfer, std::string("The server redirected the request to an unusable address (") +
-                                       location + ").");
+                                       loggableUrl(location) + ").");
             return;
         }
         std::string nextUrl = uriText(next);
         g_uri_unref(next);
         if (transfer->redirects == maxRedirects) {
             failTransfer(transfer, "The server redirected the request more than " +
-                                       std::to_string(maxRedirects) + " times in a row (" + transfer->url +
-                                       ").");
+                                       std::to_string(maxRedirects) + " times in a row (" +
+                                       loggableUrl(transfer->url) + ").");
             return;
         }
         ++transfer->redirects;
@@ -566,11 +567,13 @@ gboolean SoupHttpClient::inactivityTimerFired(gpointer data) {
 
 std::string SoupHttpClient::timedOutText(const Transfer& transfer) const {
     return "The request timed out: no data arrived for " + secondsText(inactivityTimeout_.count()) +
-           " seconds (" + transfer.url + ").";
+           " seconds (" + loggableUrl(transfer.url) + ").";
 }
 
 std::string SoupHttpClient::describe(const GError* error, const Transfer& transfer) const {
-    const std::string where = " (" + transfer.url + ")";
+    // Texts of failures are logged: they name the address without its query, which may hold a session
+    // token or what the user typed.
+    const std::string where = " (" + loggableUrl(transfer.url) + ")";
     const std::string server = hostAndPort(transfer.url);
     if (error->domain == G_IO_ERROR) {
         switch (error->code) {

@@ -404,6 +404,36 @@ TEST_F(HttpClientTest, ErrorPagesAreResponsesAndFailuresReachTheFailureHandlerOn
     EXPECT_THAT(synchronous.error->description, HasSubstr("connection was refused"));
 }
 
+TEST_F(HttpClientTest, FailureTextsNameTheAddressWithoutItsQuery) {
+    // Failures are logged with their text; a query may hold a session token or what the user typed.
+    LoopbackServer server([](LoopbackServer::Exchange& exchange) {
+        const std::string& target = exchange.request.target;
+        if (target.starts_with("/loop")) {
+            exchange.respond(302, "", {"Location: /loop?token=secret"});
+        } else if (target.starts_with("/elsewhere")) {
+            exchange.respond(302, "", {"Location: ftp://user:secret@127.0.0.1/file?token=secret"});
+        } else {
+            exchange.pause(5s);
+        }
+    });
+    const RefusingPort refusing;
+    auto client = makeClient(SoupHttpClient::Seconds(0.2));
+    const std::pair<std::string, const char*> cases[] = {
+        {refusing.url("/search?q=my+secret+search"), "/search"},
+        {server.url("/loop?token=secret"), "/loop"},
+        {server.url("/elsewhere?token=secret"), "ftp://127.0.0.1/file"},
+        {server.url("/silent?token=secret"), "/silent"},
+        {"notaurl?token=secret", "notaurl"},
+    };
+    for (const auto& [url, named] : cases) {
+        SCOPED_TRACE(url);
+        const HttpResult result = client->sendSynchronousGet(url);
+        ASSERT_TRUE(result.error);
+        EXPECT_THAT(result.error->description, HasSubstr(named));
+        EXPECT_THAT(result.error->description, ::testing::Not(HasSubstr("secret")));
+    }
+}
+
 TEST_F(HttpClientTest, AHandlerKeepsWhatItCapturedUntilItHasRunAndThenReleasesIt) {
     LoopbackServer server([](LoopbackServer::Exchange& exchange) { exchange.respond(200, "ok"); });
     auto client = makeClient();
