@@ -9,7 +9,9 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$top/scripts/setup.sh" "$top/build" -DZELK_WERROR=ON
 "$top/scripts/setup.sh" "$top/build-sanitize" -DZELK_WERROR=ON -DZELK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+# Leaks are errors. intercept_tls_get_addr=0: this toolchain's LeakSanitizer crashes reading the dynamic TLS
+# of modules loaded later (glib-networking's TLS backend); static TLS and stacks are still scanned.
+export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 echo "== sanitizer build: unit and integration tests"

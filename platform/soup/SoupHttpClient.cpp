@@ -385,9 +385,9 @@ void SoupHttpClient::headersArrived(const TransferPtr& transfer, GInputStream* b
 
     ResponseBodyDecoder::Encoding encoding = ResponseBodyDecoder::Encoding::identity;
     if (const char* contentEncoding = soup_message_headers_get_list(headers, "Content-Encoding")) {
-        gchar* normalized = g_ascii_strdown(g_strstrip(g_strdup(contentEncoding)), -1);
+        g_autofree gchar* copy = g_strdup(contentEncoding);
+        g_autofree gchar* normalized = g_ascii_strdown(g_strstrip(copy), -1);
         const std::string value = normalized;
-        g_free(normalized);
         if (value == "gzip" || value == "x-gzip") {
             encoding = ResponseBodyDecoder::Encoding::gzip;
         } else if (!value.empty() && value != "identity") {
