@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/Log.h"
 #include "storelocator/MapGeometry.h"
 #include "storelocator/StoreDirectory.h"
 #include "storelocator/ZelkStoreDetailViewController.h"
@@ -50,13 +51,14 @@ void ZelkMapViewController::downloadStoreLocations() {
     progressOverlay_.show();
     if (!storeLocatorURL_) {
         // No URL, no request: it ends as a failed one would, so the overlay does not stay up.
-        storeDirectoryDidFail();
+        storeDirectoryDidFail(HttpError{"no store directory URL"});
         return;
     }
     std::shared_ptr<ZelkMapViewController> self = shared_from_this();
     httpClient_.sendAsynchronousGet(
         *storeLocatorURL_, [self](const HttpResponse& response) { self->storeDirectoryDidArrive(response); },
-        [self](const HttpError&) { self->storeDirectoryDidFail(); });
+        [self](const HttpError& error) { self->storeDirectoryDidFail(error); },
+        HttpRequestOptions{.maxBodySize = kMaxDirectorySize, .deadline = std::nullopt});
 }
 
 void ZelkMapViewController::storeDirectoryDidArrive(const HttpResponse& response) {
@@ -81,8 +83,14 @@ void ZelkMapViewController::storeDirectoryDidArrive(const HttpResponse& response
     progressOverlay_.dismiss();
 }
 
-void ZelkMapViewController::storeDirectoryDidFail() {
+void ZelkMapViewController::storeDirectoryDidFail(const HttpError& error) {
     progressOverlay_.dismiss();
+    if (error.kind == HttpError::Kind::bodyTooLarge) {
+        // Trying again cannot help: the shop has to serve a smaller directory.
+        zelkLog("store directory too large: %s", error.description.c_str());
+        viewFactory_.showAlert(kDownloadErrorTitle, kDirectoryTooLargeMessage, kDownloadErrorButton);
+        return;
+    }
     viewFactory_.showAlert(kDownloadErrorTitle, kDownloadErrorMessage, kDownloadErrorButton);
 }
 

@@ -45,6 +45,9 @@ class ZelkMapViewController : public ViewController,
     static constexpr const char* kDownloadErrorMessage =
         "Unable to download Zelk stores, please try again later.";
     static constexpr const char* kDownloadErrorButton = "OK";
+    static constexpr const char* kDirectoryTooLargeMessage = "The Zelk store directory is too large to show.";
+    // A chain's whole directory: far more than any other document of the shop may be.
+    static constexpr std::size_t kMaxDirectorySize = 256 * 1024 * 1024;
 
     static std::shared_ptr<ZelkMapViewController> create(Collaborators collaborators);
     ~ZelkMapViewController() override;
@@ -97,7 +100,7 @@ class ZelkMapViewController : public ViewController,
 
     void copyBarFromMainViewController();
     void storeDirectoryDidArrive(const HttpResponse& response);
-    void storeDirectoryDidFail();
+    void storeDirectoryDidFail(const HttpError& error);
 
     HttpClient& httpClient_;
     const JsonReader& jsonReader_;

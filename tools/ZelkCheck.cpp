@@ -124,13 +124,15 @@ std::string ZelkCheck::usage() {
            "SOURCE is a file path or an http(s) URL.\n";
 }
 
-std::optional<std::string> ZelkCheck::load(const std::string& source, std::string& error) const {
+std::optional<std::string> ZelkCheck::load(const std::string& source, std::string& error,
+                                           std::size_t maxBodySize) const {
     if (source.starts_with("http://") || source.starts_with("https://")) {
         if (!http_) {
             error = "cannot fetch " + source + ": no HTTP client";
             return std::nullopt;
         }
-        HttpResult result = http_->sendSynchronousGet(source);
+        HttpResult result =
+            http_->sendSynchronousGet(source, HttpRequestOptions{.maxBodySize = maxBodySize, .deadline = {}});
         if (!result.response) {
             error =
                 "cannot fetch " + source + ": " + (result.error ? result.error->description : "no response");
@@ -295,8 +297,25 @@ std::vector<std::shared_ptr<ZelkStore>> ZelkCheck::records(std::string_view byte
     return found;
 }
 
+std::optional<std::string> ZelkCheck::directorySizeWarning(std::size_t size) {
+    constexpr std::size_t cap = ZelkMapViewController::kMaxDirectorySize;
+    if (size > cap) {
+        return "the directory is " + std::to_string(size) + " bytes, over the app's cap of " +
+               std::to_string(cap) + ": the map screen would show \"" +
+               ZelkMapViewController::kDirectoryTooLargeMessage + "\"";
+    }
+    if (size > cap - cap / 4) {
+        return "the directory is " + std::to_string(size) + " bytes, within a quarter of the app's cap of " +
+               std::to_string(cap);
+    }
+    return std::nullopt;
+}
+
 CheckReport ZelkCheck::stores(std::string_view bytes, const std::string& locale) const {
     CheckReport report;
+    if (auto warning = directorySizeWarning(bytes.size())) {
+        report.warn(*warning);
+    }
     const auto found = records(bytes, locale, report);
     std::vector<JsonValue> documents;
     std::string text;
@@ -352,9 +371,10 @@ CheckReport ZelkCheck::nearest(std::string_view bytes, const std::string& locale
 
 CheckReport ZelkCheck::shop(const std::string& settingsUrl, const std::string& sampleText) const {
     CheckReport report;
-    auto timed = [&](const std::string& url, double& seconds, std::string& error) {
+    auto timed = [&](const std::string& url, double& seconds, std::string& error,
+                     std::size_t maxBodySize = HttpRequestOptions::defaultMaxBodySize) {
         const auto start = std::chrono::steady_clock::now();
-        auto bytes = load(url, error);
+        auto bytes = load(url, error, maxBodySize);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return bytes;
     };
@@ -405,7 +425,7 @@ CheckReport ZelkCheck::shop(const std::string& settingsUrl, const std::string& s
         JsonValue storesDocument = JsonValue::null();
         if (auto url = localeSettings.stringMember(keys::storeLocatorURL)) {
             double took = 0;
-            if (auto body = timed(*url, took, error)) {
+            if (auto body = timed(*url, took, error, ZelkMapViewController::kMaxDirectorySize)) {
                 const CheckReport directory = stores(*body, code);
                 storesDocument = directory.document;
                 text += "  stores: " + std::to_string(directory.document.member("stores")->size()) +
@@ -630,7 +650,10 @@ int ZelkCheck::runCommand(const std::string& command, const std::string& source,
         return kUsageError;
     }
     std::string error;
-    auto bytes = load(source, error);
+    const bool directory = command == "stores" || command == "nearest";
+    auto bytes =
+        load(source, error,
+             directory ? ZelkMapViewController::kMaxDirectorySize : HttpRequestOptions::defaultMaxBodySize);
     if (!bytes) {
         err << error << "\n";
         return kNothingUsable;

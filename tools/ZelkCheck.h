@@ -37,6 +37,9 @@ class ZelkCheck {
     CheckReport shop(const std::string& settingsUrl, const std::string& sampleText) const;
 
     static std::string usage();
+    // A warning for a store directory of that many bytes close to or over the map screen's cap; none for one
+    // well below it.
+    static std::optional<std::string> directorySizeWarning(std::size_t size);
 
   private:
     int runCommand(const std::string& command, const std::string& source,
@@ -44,7 +47,8 @@ class ZelkCheck {
                    std::ostream& err);
     static void print(const CheckReport& report, bool json, std::ostream& out);
     // The bytes of a file path or an http(s) URL; absent (and error set) when they cannot be had.
-    std::optional<std::string> load(const std::string& source, std::string& error) const;
+    std::optional<std::string> load(const std::string& source, std::string& error,
+                                    std::size_t maxBodySize = HttpRequestOptions::defaultMaxBodySize) const;
     // The records the map screen would build, in order, with warnings about what it would skip.
     std::vector<std::shared_ptr<ZelkStore>> records(std::string_view bytes, const std::string& locale,
                                                     CheckReport& report) const;

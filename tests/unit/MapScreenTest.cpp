@@ -6,6 +6,7 @@
 #include "platform/simdjson/SimdJsonReader.h"
 #include "storelocator/ZelkMapViewController.h"
 #include "storelocator/ZelkStoreDetailViewController.h"
+#include "tests/fakes/CapturingLogSink.h"
 #include "tests/fakes/FakeHttpClient.h"
 #include "tests/fakes/FakeMapScreenView.h"
 #include "tests/fakes/FakeMapView.h"
@@ -94,6 +95,7 @@ class MapScreenTest : public ::testing::Test {
         return dynamic_cast<FakePinAnnotationView*>(map.viewFor(store.get()));
     }
 
+    CapturingLogSink logSink;
     FakeHttpClient http;
     SimdJsonReader reader;
     FakeProgressOverlay overlay;
@@ -172,6 +174,20 @@ TEST_F(MapScreenTest, FailedDownloadShowsTheAlertOnceAndTheScreenCanBeLeft) {
     mapScreen->menuButtonWasClicked(1);
     EXPECT_EQ(browser.presses, std::vector<int>{1});
     EXPECT_EQ(browser.dismissals, std::vector<bool>{true});
+}
+
+TEST_F(MapScreenTest, ADirectoryTooLargeSaysSoInsteadOfTryAgainLater) {
+    open();
+    // The directory may be far larger than any other document of the shop.
+    EXPECT_EQ(http.asynchronous(requestsBefore).options.maxBodySize, 256u * 1024 * 1024);
+    http.fail(requestsBefore, "response body over its limit", HttpError::Kind::bodyTooLarge);
+    EXPECT_FALSE(overlay.isShown());
+    ASSERT_EQ(factory.alerts.size(), 1u);
+    EXPECT_EQ(factory.alerts[0].title, "Error");
+    EXPECT_EQ(factory.alerts[0].message, "The Zelk store directory is too large to show.");
+    EXPECT_EQ(factory.alerts[0].cancelButton, "OK");
+    EXPECT_EQ(logSink.lines,
+              std::vector<std::string>{"store directory too large: response body over its limit"});
 }
 
 TEST_F(MapScreenTest, BodyWithoutADirectoryGivesNoPinsAndNoAlert) {

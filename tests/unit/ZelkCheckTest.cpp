@@ -269,3 +269,21 @@ TEST_F(ZelkCheckTest, NoInputOfTheConformanceSuiteCrashesACommand) {
 
 }  // namespace
 }  // namespace zelk
+
+namespace zelk {
+namespace {
+
+TEST(ZelkCheckDirectorySize, WarnsWithinAQuarterOfTheCapAndOverIt) {
+    constexpr std::size_t cap = 256u * 1024 * 1024;
+    EXPECT_EQ(ZelkCheck::directorySizeWarning(cap / 2), std::nullopt);
+    EXPECT_EQ(ZelkCheck::directorySizeWarning(cap - cap / 4), std::nullopt);
+    const auto near = ZelkCheck::directorySizeWarning(cap - cap / 4 + 1);
+    ASSERT_TRUE(near);
+    EXPECT_NE(near->find("within a quarter of the app's cap"), std::string::npos) << *near;
+    const auto over = ZelkCheck::directorySizeWarning(cap + 1);
+    ASSERT_TRUE(over);
+    EXPECT_NE(over->find("The Zelk store directory is too large to show."), std::string::npos) << *over;
+}
+
+}  // namespace
+}  // namespace zelk
