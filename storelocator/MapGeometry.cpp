@@ -68,7 +68,21 @@ std::optional<CoordinateRegion> MapGeometry::regionToFitCoordinates(std::span<co
     if (!rect) {
         return std::nullopt;
     }
+    // The map wraps at the date line: points either side of it are closer the other way round. Moving the
+    // western half one world eastwards gives that way; it is taken when it is the narrower.
+    std::vector<MapPoint> wrapped = points;
+    for (MapPoint& point : wrapped) {
+        if (point.x < kWorldSize / 2) {
+            point.x += kWorldSize;
+        }
+    }
+    if (auto other = boundingMapRect(wrapped); other && other->width < rect->width) {
+        rect = other;
+    }
     CoordinateRegion region = coordinateRegionForMapRect(*rect);
+    if (region.center.longitude >= 180.0) {
+        region.center.longitude -= 360.0;
+    }
     for (double* span : {&region.span.latitudeDelta, &region.span.longitudeDelta}) {
         *span *= kSpanFactor;
         if (*span > kLargestSpan) {

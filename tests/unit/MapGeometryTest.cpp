@@ -66,7 +66,10 @@ TEST(MapGeometryTest, FittedRegionSpans) {
         {"0.1 degrees on one meridian", {{59.0, 18.0}, {59.1, 18.0}}, 0.125, 0.028},
         {"two equal points", {{59.0, 18.0}, {59.0, 18.0}}, 0.028, 0.028},
         {"one factor apart", {{0, 0}, {0.02, 0.04}}, 0.028, 0.05},
-        {"across the whole width", {{10, -179}, {-10, 179}}, 25.0, 360},
+        {"round the whole world", {{0, -150}, {0, -90}, {0, -30}, {0, 30}, {0, 90}, {0, 150}}, 0.028, 360},
+        {"two degrees across the date line", {{10, -179}, {-10, 179}}, 25.0, 2.5},
+        {"either side of the date line", {{0, 179.9}, {0, -179.9}}, 0.028, 0.25},
+        {"more than half the world apart", {{0, -100}, {0, 100}}, 0.028, 200},
     };
     for (const Case& c : cases) {
         auto region = MapGeometry::regionToFitCoordinates(c.coordinates);
@@ -75,6 +78,12 @@ TEST(MapGeometryTest, FittedRegionSpans) {
         EXPECT_NEAR(region->span.longitudeDelta, c.longitudeSpan, 1e-6) << c.what;
     }
     EXPECT_FALSE(MapGeometry::regionToFitCoordinates({}));
+
+    // Across the date line the centre lies on it, on the map's own longitudes.
+    const std::vector<Coordinate> dateLine{{-16.5, 179.0}, {-17.5, -178.0}};
+    auto across = MapGeometry::regionToFitCoordinates(dateLine);
+    EXPECT_NEAR(std::fabs(across->center.longitude), 179.5, kTolerance);
+    EXPECT_NEAR(across->span.longitudeDelta, 3 * 1.25, 1e-6);
 
     // The constants leave the centre where the rectangle put it.
     const std::vector<Coordinate> one{{59.3293, 18.0686}};
