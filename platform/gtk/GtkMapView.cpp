@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 namespace zelk {
 
@@ -11,9 +13,40 @@ constexpr const char* kStandardPinIdentifier = "standardPin";
 // The projection has no pixels beyond these latitudes.
 constexpr double kLargestLatitude = 85.0511;
 constexpr int kUserDotSize = 18;
+// Annotations closer together than this many pixels at the current zoom are drawn as one cluster.
+constexpr double kClusterCellPixels = 64;
+// A fitted region leaves this much room around it, so that the pins on its edges stand fully in view
+// (a pin rises 40 pixels above its coordinate).
+constexpr double kFitMarginX = 24;
+constexpr double kFitMarginY = 48;
+// Beyond the visible area by this much, so that pins and clusters half in view are drawn too.
+constexpr double kViewMarginPixels = 48;
+// Cells of the grid that finds the annotations in view, per side of the world map.
+constexpr std::uint32_t kGridSize = 512;
+// At most this many annotations get markers of their own (many stores on one spot at the closest zoom).
+constexpr std::size_t kMostPinsAlone = 400;
 
 double clampLatitude(double latitude) {
     return std::clamp(latitude, -kLargestLatitude, kLargestLatitude);
+}
+
+// Web Mercator, x and y from 0 to 1.
+double normalisedX(double longitude) {
+    return (longitude + 180.0) / 360.0;
+}
+double normalisedY(double latitude) {
+    const double phi = clampLatitude(latitude) * std::numbers::pi / 180.0;
+    return 0.5 - std::atanh(std::sin(phi)) / (2.0 * std::numbers::pi);
+}
+double longitudeOf(double x) {
+    return x * 360.0 - 180.0;
+}
+double latitudeOf(double y) {
+    return std::atan(std::sinh(std::numbers::pi * (1.0 - 2.0 * y))) * 180.0 / std::numbers::pi;
+}
+
+std::uint32_t gridCell(double value) {
+    return static_cast<std::uint32_t>(std::clamp(value, 0.0, 1.0 - 1e-12) * kGridSize);
 }
 
 }  // namespace
@@ -22,6 +55,8 @@ GtkMapView::GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSou
     : map_(GObjectPtr<ShumateSimpleMap>::retain(map)),
       viewport_(shumate_simple_map_get_viewport(map)),
       userLayer_(
+          GObjectPtr<ShumateMarkerLayer>::sink(shumate_marker_layer_new_full(viewport_, GTK_SELECTION_NONE))),
+      clusterLayer_(
           GObjectPtr<ShumateMarkerLayer>::sink(shumate_marker_layer_new_full(viewport_, GTK_SELECTION_NONE))),
       pinLayer_(GObjectPtr<ShumateMarkerLayer>::sink(
           shumate_marker_layer_new_full(viewport_, GTK_SELECTION_SINGLE))),
@@ -35,11 +70,33 @@ GtkMapView::GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSou
         shumate_simple_map_set_map_source(map, source_.get());
     }
 
-    // The position below the pins, so that a store next to the user can still be picked.
+    // The position below the pins, so that a store next to the user can still be picked; clusters below
+    // the pins, so that a selected pin stays on top.
     shumate_simple_map_add_overlay_layer(map, SHUMATE_LAYER(userLayer_.get()));
+    shumate_simple_map_add_overlay_layer(map, SHUMATE_LAYER(clusterLayer_.get()));
     shumate_simple_map_add_overlay_layer(map, SHUMATE_LAYER(pinLayer_.get()));
     g_signal_connect(pinLayer_.get(), "marker-selected", G_CALLBACK(&GtkMapView::onMarkerSelected), this);
     g_signal_connect(pinLayer_.get(), "marker-unselected", G_CALLBACK(&GtkMapView::onMarkerUnselected), this);
+    for (const char* property : {"notify::zoom-level", "notify::latitude", "notify::longitude"}) {
+        g_signal_connect(viewport_, property, G_CALLBACK(&GtkMapView::onViewportChanged), this);
+    }
+
+    // The callout does not hold the pointer: a click elsewhere on the screen (the bar) acts at once, and a
+    // click on the map beside the pins closes the callout.
+    GtkGesture* release = gtk_gesture_click_new();
+    g_signal_connect(release, "released", G_CALLBACK(&GtkMapView::onMapReleased), this);
+    gtk_widget_add_controller(GTK_WIDGET(map), GTK_EVENT_CONTROLLER(release));
+    GtkEventController* keys = gtk_shortcut_controller_new();
+    gtk_shortcut_controller_set_scope(GTK_SHORTCUT_CONTROLLER(keys), GTK_SHORTCUT_SCOPE_MANAGED);
+    gtk_shortcut_controller_add_shortcut(
+        GTK_SHORTCUT_CONTROLLER(keys),
+        gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_Escape, static_cast<GdkModifierType>(0)),
+                         gtk_callback_action_new(
+                             [](GtkWidget*, GVariant*, gpointer data) -> gboolean {
+                                 return static_cast<GtkMapView*>(data)->closeCallout();
+                             },
+                             this, nullptr)));
+    gtk_widget_add_controller(GTK_WIDGET(map), keys);
 
     GtkWidget* dot = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_size_request(dot, kUserDotSize, kUserDotSize);
@@ -58,24 +115,29 @@ GtkMapView::GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSou
 GtkMapView::~GtkMapView() {
     delegate_ = nullptr;
     positionSource_->stop();
-    if (sizeTick_ != 0) {
-        gtk_widget_remove_tick_callback(GTK_WIDGET(shumateMap()), sizeTick_);
+    for (guint* tick : {&sizeTick_, &refreshTick_}) {
+        if (*tick != 0) {
+            gtk_widget_remove_tick_callback(GTK_WIDGET(shumateMap()), *tick);
+        }
     }
     g_signal_handlers_disconnect_by_data(pinLayer_.get(), this);
-    for (Shown& shown : shown_) {
+    g_signal_handlers_disconnect_by_data(viewport_, this);
+    g_signal_handlers_disconnect_by_data(widget(), this);
+    for (auto& [annotation, shown] : shown_) {
         if (auto* pin = dynamic_cast<GtkPinAnnotationView*>(shown.view.get())) {
             pin->setCalloutClosedHandler(nullptr);
             pin->closeCallout();
         }
     }
     shumate_marker_layer_remove_all(pinLayer_.get());
+    shumate_marker_layer_remove_all(clusterLayer_.get());
     shumate_marker_layer_remove_all(userLayer_.get());
     shown_.clear();
     reusable_.clear();
 }
 
 ShumateMap* GtkMapView::shumateMap() const {
-    return shumate_simple_map_get_map(SHUMATE_SIMPLE_MAP(widget()));
+    return shumate_simple_map_get_map(map_.get());
 }
 
 void GtkMapView::nameZoomButtons(GtkWidget* widget) {
@@ -105,88 +167,45 @@ void GtkMapView::nameZoomButtons(GtkWidget* widget) {
 
 std::vector<std::shared_ptr<MapAnnotation>> GtkMapView::annotations() const {
     std::vector<std::shared_ptr<MapAnnotation>> all;
-    all.reserve(shown_.size());
-    for (const Shown& shown : shown_) {
-        all.push_back(shown.annotation);
+    all.reserve(entries_.size());
+    for (const Entry& entry : entries_) {
+        all.push_back(entry.annotation);
     }
     return all;
 }
 
-ShumateMarker* GtkMapView::markerOf(AnnotationView& view) {
-    auto* pin = dynamic_cast<GtkPinAnnotationView*>(&view);
-    return pin != nullptr ? pin->marker() : nullptr;
-}
-
-GtkMapView::Shown* GtkMapView::shownFor(ShumateMarker* marker) {
-    auto found =
-        std::find_if(shown_.begin(), shown_.end(), [marker](const Shown& s) { return s.marker == marker; });
-    return found != shown_.end() ? &*found : nullptr;
-}
-
 void GtkMapView::addAnnotations(const std::vector<std::shared_ptr<MapAnnotation>>& annotations) {
+    entries_.reserve(entries_.size() + annotations.size());
     for (const std::shared_ptr<MapAnnotation>& annotation : annotations) {
-        if (!annotation || std::any_of(shown_.begin(), shown_.end(),
-                                       [&](const Shown& s) { return s.annotation == annotation; })) {
+        if (!annotation || !present_.insert(annotation.get()).second) {
             continue;
         }
-        std::unique_ptr<AnnotationView> view =
-            delegate_ != nullptr ? delegate_->mapViewViewForAnnotation(*this, annotation) : nullptr;
-        if (!view) {
-            std::unique_ptr<PinAnnotationView> standard =
-                makePinAnnotationView(annotation, kStandardPinIdentifier);
-            standard->setCanShowCallout(true);
-            view = std::move(standard);
-        }
-        ShumateMarker* marker = markerOf(*view);
-        if (marker == nullptr) {
-            continue;
-        }
-        if (auto* pin = dynamic_cast<GtkPinAnnotationView*>(view.get())) {
-            pin->setCalloutClosedHandler([this, marker] {
-                if (shumate_marker_is_selected(marker)) {
-                    shumate_marker_layer_unselect_marker(pinLayer_.get(), marker);
-                }
-            });
-            pin->setActivateHandler([this, marker] {
-                if (!shumate_marker_is_selected(marker)) {
-                    shumate_marker_layer_select_marker(pinLayer_.get(), marker);
-                }
-            });
-        }
-        shumate_marker_layer_add_marker(pinLayer_.get(), marker);
-        if (auto* pin = dynamic_cast<GtkPinAnnotationView*>(view.get());
-            pin != nullptr && pin->animatesDrop()) {
-            // The style sheet's drop animation runs when a marker with this class is shown.
-            gtk_widget_add_css_class(GTK_WIDGET(marker), "drops");
-        }
-        shown_.push_back(Shown{annotation, std::move(view), marker});
+        const Coordinate where = annotation->coordinate();
+        entries_.push_back(Entry{annotation, normalisedX(where.longitude), normalisedY(where.latitude)});
     }
+    gridDirty_ = true;
+    scheduleRefresh();
 }
 
 void GtkMapView::removeAnnotations(const std::vector<std::shared_ptr<MapAnnotation>>& annotations) {
-    for (const std::shared_ptr<MapAnnotation>& annotation : annotations) {
-        auto found = std::find_if(shown_.begin(), shown_.end(),
-                                  [&](const Shown& s) { return s.annotation == annotation; });
-        if (found == shown_.end()) {
-            continue;
+    std::unordered_set<const MapAnnotation*> gone;
+    for (const auto& annotation : annotations) {
+        if (annotation && present_.erase(annotation.get()) > 0) {
+            gone.insert(annotation.get());
         }
-        Shown gone = std::move(*found);
-        shown_.erase(found);
-        if (selected_ == annotation) {
-            selected_.reset();
-        }
-        if (auto* pin = dynamic_cast<GtkPinAnnotationView*>(gone.view.get())) {
-            pin->setCalloutClosedHandler(nullptr);
-            pin->setActivateHandler(nullptr);
-            pin->closeCallout();
-        }
-        if (shumate_marker_is_selected(gone.marker)) {
-            shumate_marker_layer_unselect_marker(pinLayer_.get(), gone.marker);
-        }
-        shumate_marker_layer_remove_marker(pinLayer_.get(), gone.marker);
-        const std::string identifier = gone.view->reuseIdentifier();
-        reusable_.emplace(identifier, std::move(gone.view));
     }
+    if (gone.empty()) {
+        return;
+    }
+    if (selected_ && gone.contains(selected_.get())) {
+        selected_.reset();
+    }
+    for (const MapAnnotation* annotation : gone) {
+        hide(annotation);
+    }
+    std::erase_if(entries_, [&](const Entry& entry) { return gone.contains(entry.annotation.get()); });
+    gridDirty_ = true;
+    scheduleRefresh();
 }
 
 std::vector<std::shared_ptr<MapAnnotation>> GtkMapView::selectedAnnotations() const {
@@ -196,31 +215,353 @@ std::vector<std::shared_ptr<MapAnnotation>> GtkMapView::selectedAnnotations() co
     return {selected_};
 }
 
+std::vector<std::shared_ptr<MapAnnotation>> GtkMapView::annotationsInView() const {
+    std::vector<std::shared_ptr<MapAnnotation>> inView;
+    for (const Entry& entry : entries_) {
+        if (shown_.contains(entry.annotation.get())) {
+            inView.push_back(entry.annotation);
+        }
+    }
+    return inView;
+}
+
+std::vector<int> GtkMapView::clusterCounts() const {
+    std::vector<int> counts;
+    for (std::size_t i = 0; i < clustersShown_; ++i) {
+        counts.push_back(clusters_[i].count);
+    }
+    return counts;
+}
+
 void GtkMapView::onMarkerSelected(ShumateMarkerLayer*, ShumateMarker* marker, gpointer data) {
     auto* self = static_cast<GtkMapView*>(data);
-    Shown* shown = self->shownFor(marker);
-    if (shown == nullptr) {
+    for (auto& [annotation, shown] : self->shown_) {
+        if (shown.marker != marker) {
+            continue;
+        }
+        self->selected_ = shown.view->annotation();
+        if (auto* pin = dynamic_cast<GtkPinAnnotationView*>(shown.view.get())) {
+            pin->openCallout();
+        }
         return;
-    }
-    self->selected_ = shown->annotation;
-    if (auto* pin = dynamic_cast<GtkPinAnnotationView*>(shown->view.get())) {
-        pin->openCallout();
     }
 }
 
 void GtkMapView::onMarkerUnselected(ShumateMarkerLayer*, ShumateMarker* marker, gpointer data) {
     auto* self = static_cast<GtkMapView*>(data);
-    Shown* shown = self->shownFor(marker);
-    if (shown == nullptr) {
+    for (auto& [annotation, shown] : self->shown_) {
+        if (shown.marker != marker) {
+            continue;
+        }
+        if (self->selected_ && self->selected_.get() == annotation) {
+            self->selected_.reset();
+        }
+        if (auto* pin = dynamic_cast<GtkPinAnnotationView*>(shown.view.get())) {
+            pin->closeCallout();
+        }
+        // It may have stayed only because it was selected.
+        self->scheduleRefresh();
         return;
     }
-    if (self->selected_ == shown->annotation) {
-        self->selected_.reset();
+}
+
+bool GtkMapView::closeCallout() {
+    if (!selected_) {
+        return false;
     }
-    if (auto* pin = dynamic_cast<GtkPinAnnotationView*>(shown->view.get())) {
-        pin->closeCallout();
+    auto found = shown_.find(selected_.get());
+    if (found != shown_.end() && shumate_marker_is_selected(found->second.marker)) {
+        shumate_marker_layer_unselect_marker(pinLayer_.get(), found->second.marker);
+    }
+    selected_.reset();
+    scheduleRefresh();
+    return true;
+}
+
+void GtkMapView::onMapReleased(GtkGestureClick*, int, double x, double y, gpointer data) {
+    auto* self = static_cast<GtkMapView*>(data);
+    if (!self->selected_) {
+        return;
+    }
+    GtkWidget* picked = gtk_widget_pick(self->widget(), x, y, GTK_PICK_DEFAULT);
+    for (GtkWidget* at = picked; at != nullptr && at != self->widget(); at = gtk_widget_get_parent(at)) {
+        // A pin (which selects itself) or the callout: not a click beside the pins.
+        if (SHUMATE_IS_MARKER(at) || GTK_IS_POPOVER(at)) {
+            return;
+        }
+    }
+    self->closeCallout();
+}
+
+// ---- What is drawn
+
+void GtkMapView::onViewportChanged(GObject*, GParamSpec*, gpointer data) {
+    static_cast<GtkMapView*>(data)->scheduleRefresh();
+}
+
+void GtkMapView::scheduleRefresh() {
+    if (refreshTick_ == 0) {
+        refreshTick_ = gtk_widget_add_tick_callback(widget(), &GtkMapView::onRefreshTick, this, nullptr);
     }
 }
+
+gboolean GtkMapView::onRefreshTick(GtkWidget*, GdkFrameClock*, gpointer data) {
+    auto* self = static_cast<GtkMapView*>(data);
+    self->refreshTick_ = 0;
+    self->refresh();
+    return G_SOURCE_REMOVE;
+}
+
+void GtkMapView::refreshNow() {
+    if (refreshTick_ != 0) {
+        gtk_widget_remove_tick_callback(widget(), refreshTick_);
+        refreshTick_ = 0;
+    }
+    refresh();
+}
+
+void GtkMapView::rebuildGrid() {
+    // A counting sort of the entries by cell.
+    gridStart_.assign(static_cast<std::size_t>(kGridSize) * kGridSize + 1, 0);
+    std::vector<std::uint32_t> cellOf(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        cellOf[i] = gridCell(entries_[i].y) * kGridSize + gridCell(entries_[i].x);
+        ++gridStart_[cellOf[i] + 1];
+    }
+    for (std::size_t c = 1; c < gridStart_.size(); ++c) {
+        gridStart_[c] += gridStart_[c - 1];
+    }
+    gridEntries_.resize(entries_.size());
+    std::vector<std::uint32_t> next(gridStart_.begin(), gridStart_.end() - 1);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        gridEntries_[next[cellOf[i]]++] = static_cast<std::uint32_t>(i);
+    }
+    gridDirty_ = false;
+}
+
+void GtkMapView::refresh() {
+    GtkWidget* map = GTK_WIDGET(shumateMap());
+    const double width = gtk_widget_get_width(map);
+    const double height = gtk_widget_get_height(map);
+    if (!source_ || width <= 0 || height <= 0) {
+        // Not laid out yet: the first frame with a size draws.
+        scheduleRefresh();
+        return;
+    }
+    if (gridDirty_) {
+        rebuildGrid();
+    }
+    const double zoom = shumate_viewport_get_zoom_level(viewport_);
+    const double world = shumate_map_source_get_tile_size(source_.get()) * std::exp2(zoom);
+    const double centreX = normalisedX(shumate_location_get_longitude(SHUMATE_LOCATION(viewport_)));
+    const double centreY = normalisedY(shumate_location_get_latitude(SHUMATE_LOCATION(viewport_)));
+    const double left = centreX - (width / 2 + kViewMarginPixels) / world;
+    const double right = centreX + (width / 2 + kViewMarginPixels) / world;
+    const double top = centreY - (height / 2 + kViewMarginPixels) / world;
+    const double bottom = centreY + (height / 2 + kViewMarginPixels) / world;
+    const bool clustering = zoom < shumate_map_source_get_max_zoom_level(source_.get());
+
+    // Cluster cells are fixed on the world map at this zoom, so that panning does not regroup.
+    const double cellSize = kClusterCellPixels / world;
+    const auto firstColumn = static_cast<std::int64_t>(std::floor(std::max(left, 0.0) / cellSize));
+    const auto firstRow = static_cast<std::int64_t>(std::floor(std::max(top, 0.0) / cellSize));
+    const auto columns =
+        static_cast<std::int64_t>(std::floor(std::min(right, 1.0) / cellSize)) - firstColumn + 1;
+    const auto rows = static_cast<std::int64_t>(std::floor(std::min(bottom, 1.0) / cellSize)) - firstRow + 1;
+    struct Group {
+        int count = 0;
+        std::uint32_t first = 0;
+        double sumX = 0;
+        double sumY = 0;
+    };
+    std::vector<Group> groups(clustering && columns > 0 && rows > 0 ? static_cast<std::size_t>(columns * rows)
+                                                                    : 0);
+    std::vector<std::uint32_t> alone;
+
+    for (std::uint32_t row = gridCell(top); row <= gridCell(bottom); ++row) {
+        for (std::uint32_t column = gridCell(left); column <= gridCell(right); ++column) {
+            const std::uint32_t cell = row * kGridSize + column;
+            for (std::uint32_t k = gridStart_[cell]; k < gridStart_[cell + 1]; ++k) {
+                const std::uint32_t i = gridEntries_[k];
+                const Entry& entry = entries_[i];
+                if (entry.x < left || entry.x > right || entry.y < top || entry.y > bottom) {
+                    continue;
+                }
+                if (groups.empty()) {
+                    alone.push_back(i);
+                    continue;
+                }
+                const auto gx = static_cast<std::int64_t>(std::floor(entry.x / cellSize)) - firstColumn;
+                const auto gy = static_cast<std::int64_t>(std::floor(entry.y / cellSize)) - firstRow;
+                if (gx < 0 || gy < 0 || gx >= columns || gy >= rows) {
+                    continue;
+                }
+                Group& group = groups[static_cast<std::size_t>(gy * columns + gx)];
+                if (group.count == 0 || i < group.first) {
+                    group.first = i;
+                }
+                ++group.count;
+                group.sumX += entry.x;
+                group.sumY += entry.y;
+            }
+        }
+    }
+    std::vector<Cluster> wantedClusters;
+    for (const Group& group : groups) {
+        if (group.count == 1) {
+            alone.push_back(group.first);
+        } else if (group.count > 1) {
+            wantedClusters.push_back(Cluster{{},
+                                             nullptr,
+                                             group.count,
+                                             latitudeOf(group.sumY / group.count),
+                                             longitudeOf(group.sumX / group.count)});
+        }
+    }
+    // In directory order, so that the first of many on one spot is the one drawn.
+    std::sort(alone.begin(), alone.end());
+    if (alone.size() > kMostPinsAlone) {
+        alone.resize(kMostPinsAlone);
+    }
+
+    std::unordered_set<const MapAnnotation*> wanted;
+    for (std::uint32_t i : alone) {
+        wanted.insert(entries_[i].annotation.get());
+    }
+    if (selected_) {
+        wanted.insert(selected_.get());
+    }
+    std::vector<const MapAnnotation*> leaving;
+    for (const auto& [annotation, shown] : shown_) {
+        if (!wanted.contains(annotation)) {
+            leaving.push_back(annotation);
+        }
+    }
+    for (const MapAnnotation* annotation : leaving) {
+        hide(annotation);
+    }
+    for (std::uint32_t i : alone) {
+        showAlone(i);
+    }
+    setClusters(wantedClusters);
+}
+
+void GtkMapView::showAlone(std::size_t index) {
+    Entry& entry = entries_[index];
+    if (shown_.contains(entry.annotation.get())) {
+        return;
+    }
+    std::unique_ptr<AnnotationView> view =
+        delegate_ != nullptr ? delegate_->mapViewViewForAnnotation(*this, entry.annotation) : nullptr;
+    if (!view) {
+        std::unique_ptr<PinAnnotationView> standard =
+            makePinAnnotationView(entry.annotation, kStandardPinIdentifier);
+        standard->setCanShowCallout(true);
+        view = std::move(standard);
+    }
+    auto* pin = dynamic_cast<GtkPinAnnotationView*>(view.get());
+    if (pin == nullptr) {
+        return;
+    }
+    ShumateMarker* marker = pin->marker();
+    pin->setCalloutClosedHandler([this, marker] {
+        if (shumate_marker_is_selected(marker)) {
+            shumate_marker_layer_unselect_marker(pinLayer_.get(), marker);
+        }
+    });
+    pin->setActivateHandler([this, marker] {
+        if (!shumate_marker_is_selected(marker)) {
+            shumate_marker_layer_select_marker(pinLayer_.get(), marker);
+        }
+    });
+    // The style sheet's drop animation runs when a marker with this class is shown: the first time only,
+    // not each time the pin comes back into view.
+    if (pin->animatesDrop() && !entry.dropped) {
+        gtk_widget_add_css_class(GTK_WIDGET(marker), "drops");
+    } else {
+        gtk_widget_remove_css_class(GTK_WIDGET(marker), "drops");
+    }
+    entry.dropped = true;
+    shumate_marker_layer_add_marker(pinLayer_.get(), marker);
+    shown_.emplace(entry.annotation.get(), Shown{std::move(view), marker});
+}
+
+void GtkMapView::hide(const MapAnnotation* annotation) {
+    auto found = shown_.find(annotation);
+    if (found == shown_.end()) {
+        return;
+    }
+    Shown gone = std::move(found->second);
+    shown_.erase(found);
+    if (auto* pin = dynamic_cast<GtkPinAnnotationView*>(gone.view.get())) {
+        pin->setCalloutClosedHandler(nullptr);
+        pin->setActivateHandler(nullptr);
+        pin->closeCallout();
+    }
+    if (shumate_marker_is_selected(gone.marker)) {
+        shumate_marker_layer_unselect_marker(pinLayer_.get(), gone.marker);
+    }
+    shumate_marker_layer_remove_marker(pinLayer_.get(), gone.marker);
+    const std::string identifier = gone.view->reuseIdentifier();
+    reusable_.emplace(identifier, std::move(gone.view));
+}
+
+GtkMapView::Cluster& GtkMapView::clusterAt(std::size_t index) {
+    while (clusters_.size() <= index) {
+        Cluster cluster;
+        GtkWidget* button = gtk_button_new();
+        cluster.label = gtk_label_new(nullptr);
+        gtk_button_set_child(GTK_BUTTON(button), cluster.label);
+        gtk_widget_add_css_class(button, "map-cluster");
+        cluster.marker = GObjectPtr<ShumateMarker>::sink(shumate_marker_new());
+        shumate_marker_set_child(cluster.marker.get(), button);
+        shumate_marker_set_selectable(cluster.marker.get(), FALSE);
+        // Picking a cluster zooms in on it until its stores stand apart.
+        g_signal_connect_swapped(
+            button, "clicked", G_CALLBACK(+[](gpointer data, GtkButton* clicked) {
+                auto* self = static_cast<GtkMapView*>(data);
+                for (std::size_t i = 0; i < self->clustersShown_; ++i) {
+                    const Cluster& picked = self->clusters_[i];
+                    if (shumate_marker_get_child(picked.marker.get()) == GTK_WIDGET(clicked)) {
+                        const double zoom = std::min(
+                            shumate_viewport_get_zoom_level(self->viewport_) + 2,
+                            static_cast<double>(shumate_viewport_get_max_zoom_level(self->viewport_)));
+                        shumate_map_go_to_full(self->shumateMap(), picked.latitude, picked.longitude, zoom);
+                    }
+                }
+            }),
+            this);
+        clusters_.push_back(std::move(cluster));
+    }
+    return clusters_[index];
+}
+
+void GtkMapView::setClusters(const std::vector<Cluster>& wanted) {
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        Cluster& cluster = clusterAt(i);
+        if (cluster.count != wanted[i].count) {
+            const std::string count = std::to_string(wanted[i].count);
+            const std::string name = count + " stores";
+            gtk_label_set_text(GTK_LABEL(cluster.label), count.c_str());
+            gtk_accessible_update_property(GTK_ACCESSIBLE(shumate_marker_get_child(cluster.marker.get())),
+                                           GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
+        }
+        cluster.count = wanted[i].count;
+        cluster.latitude = wanted[i].latitude;
+        cluster.longitude = wanted[i].longitude;
+        shumate_location_set_location(SHUMATE_LOCATION(cluster.marker.get()), cluster.latitude,
+                                      cluster.longitude);
+        if (i >= clustersShown_) {
+            shumate_marker_layer_add_marker(clusterLayer_.get(), cluster.marker.get());
+        }
+    }
+    for (std::size_t i = wanted.size(); i < clustersShown_; ++i) {
+        shumate_marker_layer_remove_marker(clusterLayer_.get(), clusters_[i].marker.get());
+    }
+    clustersShown_ = wanted.size();
+}
+
+// ---- Position
 
 void GtkMapView::setShowsUserLocation(bool showsUserLocation) {
     if (showsUserLocation == showsUserLocation_) {
@@ -252,6 +593,8 @@ void GtkMapView::positionDidUpdate(Coordinate where) {
     }
 }
 
+// ---- Region
+
 CoordinateRegion GtkMapView::region() const {
     if (pendingRegion_) {
         return *pendingRegion_;
@@ -271,7 +614,6 @@ CoordinateRegion GtkMapView::region() const {
     region.span = {std::fabs(north - south), std::min(360.0, std::fabs(east - west))};
     return region;
 }
-
 double GtkMapView::zoomLevelToFit(ShumateMapSource* source, const CoordinateRegion& region, double width,
                                   double height) {
     const double minZoom = shumate_map_source_get_min_zoom_level(source);
@@ -288,11 +630,14 @@ double GtkMapView::zoomLevelToFit(ShumateMapSource* source, const CoordinateRegi
                        shumate_map_source_get_x(source, reference,
                                                 region.center.longitude - region.span.longitudeDelta / 2));
     }
-    const double dy = std::fabs(
-        shumate_map_source_get_y(source, reference,
-                                 clampLatitude(region.center.latitude - region.span.latitudeDelta / 2)) -
-        shumate_map_source_get_y(source, reference,
-                                 clampLatitude(region.center.latitude + region.span.latitudeDelta / 2)));
+    // The map centres on the region's centre (within the projection), so each edge has to fit on its own
+    // side of it.
+    const double centre = shumate_map_source_get_y(source, reference, clampLatitude(region.center.latitude));
+    const double north = shumate_map_source_get_y(
+        source, reference, clampLatitude(region.center.latitude + region.span.latitudeDelta / 2));
+    const double south = shumate_map_source_get_y(
+        source, reference, clampLatitude(region.center.latitude - region.span.latitudeDelta / 2));
+    const double dy = 2 * std::max(std::fabs(centre - north), std::fabs(south - centre));
     double scale = std::numeric_limits<double>::infinity();
     if (dx > 0) {
         scale = std::min(scale, width / dx);
@@ -340,7 +685,8 @@ void GtkMapView::applyRegion(const CoordinateRegion& region, bool animated) {
     }
     GtkWidget* map = GTK_WIDGET(shumateMap());
     const double zoom =
-        zoomLevelToFit(source_.get(), region, gtk_widget_get_width(map), gtk_widget_get_height(map));
+        zoomLevelToFit(source_.get(), region, std::max(1.0, gtk_widget_get_width(map) - 2 * kFitMarginX),
+                       std::max(1.0, gtk_widget_get_height(map) - 2 * kFitMarginY));
     const double latitude = clampLatitude(region.center.latitude);
     if (animated) {
         shumate_map_go_to_full(shumateMap(), latitude, region.center.longitude, zoom);

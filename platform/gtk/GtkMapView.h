@@ -3,10 +3,13 @@
 #include <gtk/gtk.h>
 #include <shumate/shumate.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/MapView.h"
@@ -16,11 +19,17 @@
 
 namespace zelk {
 
-// A MapView on a ShumateSimpleMap with the OpenStreetMap tiles. Each annotation is a marker of a marker
-// layer (the annotation view is the marker); a marker's selection opens its callout and makes its
-// annotation the selected one. The user's position, from the position source, is a dot in a layer of its
-// own below the pins. A region becomes a centre and the largest zoom level at which it fits the widget;
-// before the widget has a size the region waits for it.
+// A MapView on a ShumateSimpleMap. However many annotations it holds, it keeps widgets only for what is in
+// sight: each annotation in view that stands alone is a marker (the annotation view the delegate gives,
+// reused once it leaves the view), and annotations that lie close together at the current zoom are one
+// cluster marker showing their count, which zooms in when picked. What is drawn is worked out again on
+// the frame after the view moved, from a grid of the annotations' map positions, so a move costs in
+// proportion to what is in view and not to the number of annotations.
+//
+// A marker's selection opens its callout and makes its annotation the selected one; the selected
+// annotation keeps its marker while it is selected. The user's position, from the position source, is a
+// dot in a layer of its own below the pins. A region becomes a centre and the largest zoom level at which
+// it fits the widget with room for the pins; before the widget has a size the region waits for it.
 class GtkMapView : public MapView {
   public:
     GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSource> positionSource);
@@ -47,38 +56,77 @@ class GtkMapView : public MapView {
     std::unique_ptr<PinAnnotationView> makePinAnnotationView(std::shared_ptr<MapAnnotation> annotation,
                                                              const std::string& reuseIdentifier) override;
 
+    // What is drawn now: the annotations with a marker of their own, and the clusters with their counts.
+    std::vector<std::shared_ptr<MapAnnotation>> annotationsInView() const;
+    std::vector<int> clusterCounts() const;
+    // Works out what is drawn at once instead of on the next frame.
+    void refreshNow();
+
     // The zoom level at which region fits a widget of that size on the source's projection, within the
-    // source's zoom levels.
+    // source's zoom levels; the region's extent is taken either side of its centre as the map will show it
+    // (within the projection's latitudes), so that both of its edges are in view.
     static double zoomLevelToFit(ShumateMapSource* source, const CoordinateRegion& region, double width,
                                  double height);
 
   private:
-    struct Shown {
+    // An annotation and its place on the square world map, x and y from 0 to 1.
+    struct Entry {
         std::shared_ptr<MapAnnotation> annotation;
+        double x = 0;
+        double y = 0;
+        bool dropped = false;  // its pin has appeared once
+    };
+    struct Shown {
         std::unique_ptr<AnnotationView> view;
         ShumateMarker* marker = nullptr;
     };
+    struct Cluster {
+        GObjectPtr<ShumateMarker> marker;
+        GtkWidget* label = nullptr;
+        int count = 0;
+        double latitude = 0;
+        double longitude = 0;
+    };
 
     ShumateMap* shumateMap() const;
-    static ShumateMarker* markerOf(AnnotationView& view);
-    Shown* shownFor(ShumateMarker* marker);
+    void scheduleRefresh();
+    void refresh();
+    void rebuildGrid();
+    void showAlone(std::size_t entry);
+    void hide(const MapAnnotation* annotation);
+    void setClusters(const std::vector<Cluster>& wanted);
+    Cluster& clusterAt(std::size_t index);
+    bool closeCallout();
     void applyRegion(const CoordinateRegion& region, bool animated);
     void positionDidUpdate(Coordinate where);
     static void onMarkerSelected(ShumateMarkerLayer* layer, ShumateMarker* marker, gpointer data);
     static void onMarkerUnselected(ShumateMarkerLayer* layer, ShumateMarker* marker, gpointer data);
+    static void onViewportChanged(GObject* viewport, GParamSpec* property, gpointer data);
     static gboolean onTickUntilSized(GtkWidget* widget, GdkFrameClock* clock, gpointer data);
+    static gboolean onRefreshTick(GtkWidget* widget, GdkFrameClock* clock, gpointer data);
+    static void onMapReleased(GtkGestureClick* gesture, int presses, double x, double y, gpointer data);
     void nameZoomButtons(GtkWidget* widget);
 
     GObjectPtr<ShumateSimpleMap> map_;
     ShumateViewport* viewport_;
     GObjectPtr<ShumateMapSource> source_;
     GObjectPtr<ShumateMarkerLayer> userLayer_;
+    GObjectPtr<ShumateMarkerLayer> clusterLayer_;
     GObjectPtr<ShumateMarkerLayer> pinLayer_;
     GObjectPtr<ShumateMarker> userMarker_;
     std::unique_ptr<GeoCluePositionSource> positionSource_;
     MapViewDelegate* delegate_ = nullptr;
 
-    std::vector<Shown> shown_;
+    std::vector<Entry> entries_;
+    std::unordered_set<const MapAnnotation*> present_;
+    // The entries by grid cell: those of cell c are gridEntries_[gridStart_[c] .. gridStart_[c + 1]).
+    std::vector<std::uint32_t> gridStart_;
+    std::vector<std::uint32_t> gridEntries_;
+    bool gridDirty_ = false;
+
+    std::unordered_map<const MapAnnotation*, Shown> shown_;
+    std::vector<Cluster> clusters_;  // a pool: the first clustersShown_ are on the map
+    std::size_t clustersShown_ = 0;
     std::multimap<std::string, std::unique_ptr<AnnotationView>> reusable_;
     std::shared_ptr<MapAnnotation> selected_;
 
@@ -87,6 +135,7 @@ class GtkMapView : public MapView {
     std::optional<CoordinateRegion> pendingRegion_;
     bool pendingAnimated_ = false;
     guint sizeTick_ = 0;
+    guint refreshTick_ = 0;
 };
 
 }  // namespace zelk

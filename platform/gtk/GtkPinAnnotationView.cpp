@@ -13,12 +13,22 @@ constexpr const char* kPinResource = "/com/zelk/Zelk/icons/pin.svg";
 constexpr int kPinWidth = 28;
 constexpr int kPinHeight = 40;
 
+// One picture for every pin, decoded once.
+GdkPaintable* pinPicture() {
+    static GdkTexture* const picture = [] {
+        g_autoptr(GdkPixbuf) pixbuf =
+            gdk_pixbuf_new_from_resource_at_scale(kPinResource, kPinWidth * 2, kPinHeight * 2, TRUE, nullptr);
+        return pixbuf != nullptr ? gdk_texture_new_for_pixbuf(pixbuf) : nullptr;
+    }();
+    return GDK_PAINTABLE(picture);
+}
+
 ShumateMarker* newMarker() {
     // A button to assistive technologies: it is what a user picks to see a store. The marker layer's own
     // click handling selects it, which opens the callout.
     GtkWidget* marker =
         GTK_WIDGET(g_object_new(SHUMATE_TYPE_MARKER, "accessible-role", GTK_ACCESSIBLE_ROLE_BUTTON, nullptr));
-    GtkWidget* picture = gtk_image_new_from_resource(kPinResource);
+    GtkWidget* picture = gtk_image_new_from_paintable(pinPicture());
     gtk_image_set_pixel_size(GTK_IMAGE(picture), kPinHeight);
     gtk_widget_set_size_request(picture, kPinWidth, kPinHeight);
     // The marker layer centres a marker on its location; an empty lower half puts the tip there.
@@ -73,7 +83,6 @@ void GtkPinAnnotationView::setAnnotation(std::shared_ptr<MapAnnotation> annotati
     const std::optional<std::string> title = annotation_ ? owned(annotation_->title()) : std::nullopt;
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    title ? title->c_str() : "", -1);
-    gtk_widget_set_tooltip_text(widget(), title ? title->c_str() : nullptr);
     if (annotation_) {
         const Coordinate where = annotation_->coordinate();
         shumate_location_set_location(SHUMATE_LOCATION(widget()), where.latitude, where.longitude);
@@ -89,7 +98,8 @@ void GtkPinAnnotationView::setRightCalloutDetailDisclosureButton(std::function<v
 }
 
 bool GtkPinAnnotationView::showsCallout() const {
-    return canShowCallout_ && annotation_ && annotation_->title() && !annotation_->title()->empty();
+    // A store without a name still has a callout: empty, with its detail button.
+    return canShowCallout_ && annotation_ != nullptr;
 }
 
 void GtkPinAnnotationView::buildCallout() {
@@ -97,6 +107,9 @@ void GtkPinAnnotationView::buildCallout() {
         return;
     }
     popover_ = gtk_popover_new();
+    // Not modal: with the callout open, a press on the bar acts at once; the map view closes the callout on
+    // a click beside the pins and on Escape.
+    gtk_popover_set_autohide(GTK_POPOVER(popover_), FALSE);
     gtk_widget_add_css_class(popover_, "callout");
     // Without a compositor the popover's see-through shadow and arrow margins come out black: there it is a
     // plain box.
@@ -111,11 +124,14 @@ void GtkPinAnnotationView::buildCallout() {
     titleLabel_ = gtk_label_new(nullptr);
     gtk_label_set_xalign(GTK_LABEL(titleLabel_), 0);
     gtk_label_set_wrap(GTK_LABEL(titleLabel_), TRUE);
+    // A long name without blanks breaks inside its words rather than pushing the button out.
+    gtk_label_set_wrap_mode(GTK_LABEL(titleLabel_), PANGO_WRAP_WORD_CHAR);
     gtk_label_set_max_width_chars(GTK_LABEL(titleLabel_), 28);
     gtk_widget_add_css_class(titleLabel_, "callout-title");
     subtitleLabel_ = gtk_label_new(nullptr);
     gtk_label_set_xalign(GTK_LABEL(subtitleLabel_), 0);
     gtk_label_set_wrap(GTK_LABEL(subtitleLabel_), TRUE);
+    gtk_label_set_wrap_mode(GTK_LABEL(subtitleLabel_), PANGO_WRAP_WORD_CHAR);
     gtk_label_set_max_width_chars(GTK_LABEL(subtitleLabel_), 28);
     gtk_widget_add_css_class(subtitleLabel_, "callout-subtitle");
     gtk_box_append(GTK_BOX(texts), titleLabel_);
@@ -159,7 +175,9 @@ void GtkPinAnnotationView::fillCallout() {
     gtk_label_set_text(GTK_LABEL(titleLabel_), title ? title->c_str() : "");
     gtk_label_set_text(GTK_LABEL(subtitleLabel_), subtitle ? subtitle->c_str() : "");
     gtk_widget_set_visible(subtitleLabel_, subtitle && !subtitle->empty());
-    const std::string name = "Details of " + title.value_or("the store");
+    const bool named = title && !title->empty();
+    gtk_widget_set_visible(titleLabel_, named);
+    const std::string name = "Details of " + (named ? *title : std::string("the store"));
     gtk_accessible_update_property(GTK_ACCESSIBLE(detailButton_), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(),
                                    -1);
     gtk_widget_set_tooltip_text(detailButton_, "Details");

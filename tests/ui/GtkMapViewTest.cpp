@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <shumate/shumate.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -30,14 +31,19 @@ ShumateMapSource* osmSource(ShumateMapSourceRegistry* registry) {
     return shumate_map_source_registry_get_by_id(registry, SHUMATE_MAP_SOURCE_OSM_MAPNIK);
 }
 
-// The region's extent in pixels at a zoom level.
+// The pixels the map needs at a zoom level to show the region centred on its centre: twice the farther
+// of its two edges in each direction.
 std::pair<double, double> pixelExtent(ShumateMapSource* source, const CoordinateRegion& region, double zoom) {
+    auto y = [&](double latitude) {
+        return shumate_map_source_get_y(source, zoom, std::clamp(latitude, -85.0511, 85.0511));
+    };
     const double west = region.center.longitude - region.span.longitudeDelta / 2;
     const double east = region.center.longitude + region.span.longitudeDelta / 2;
-    const double north = region.center.latitude + region.span.latitudeDelta / 2;
-    const double south = region.center.latitude - region.span.latitudeDelta / 2;
+    const double centre = y(region.center.latitude);
+    const double north = y(region.center.latitude + region.span.latitudeDelta / 2);
+    const double south = y(region.center.latitude - region.span.latitudeDelta / 2);
     return {shumate_map_source_get_x(source, zoom, east) - shumate_map_source_get_x(source, zoom, west),
-            shumate_map_source_get_y(source, zoom, south) - shumate_map_source_get_y(source, zoom, north)};
+            2 * std::max(centre - north, south - centre)};
 }
 
 TEST(MapZoom, TheRegionFitsAtTheChosenZoomAndNotMuchCloser) {
@@ -54,6 +60,7 @@ TEST(MapZoom, TheRegionFitsAtTheChosenZoomAndNotMuchCloser) {
         {"a store and the user far north, landscape", {{69.65, 18.96}, {0.125, 0.028}}, 800, 400},
         {"stores across a country, limited by the width", {{62.0, 16.0}, {14.0, 20.0}}, 390, 700},
         {"on the equator, limited by the height", {{0.0, 0.0}, {10.0, 1.0}}, 390, 300},
+        {"a store and the user by the edge of the projection", {{84.0, 10.0}, {4.0, 1.0}}, 390, 700},
     };
     for (const Case& c : cases) {
         const double zoom = GtkMapView::zoomLevelToFit(source, c.region, c.width, c.height);
@@ -159,10 +166,12 @@ class MapViewTest : public ::testing::Test {
 TEST_F(MapViewTest, SelectionOpensTheCalloutAndIsWhatTheDetailButtonSees) {
     auto a = store("Zelk A", {59.27, 17.92});
     auto b = store("Zelk B", {59.33, 18.06});
+    mapView->setRegionAnimated({{59.3, 18.0}, {0.2, 0.2}}, false);
     mapView->addAnnotations({a, b});
     showWindow();
     ASSERT_EQ(mapView->annotations(), (std::vector<std::shared_ptr<MapAnnotation>>{a, b}));
-    ASSERT_EQ(delegate.madePins.size(), 2u);
+    // Drawn on a frame after the map has its size and region.
+    ASSERT_TRUE(spinUntil([&] { return delegate.madePins.size() == 2; }));
     EXPECT_TRUE(mapView->selectedAnnotations().empty());
 
     GtkPinAnnotationView& pinB = *delegate.madePins[1];
@@ -193,7 +202,9 @@ TEST_F(MapViewTest, SelectionOpensTheCalloutAndIsWhatTheDetailButtonSees) {
 
 TEST_F(MapViewTest, RemovedPinsAreReusedForNewAnnotations) {
     auto a = store("Zelk A", {59.27, 17.92});
+    mapView->setRegionAnimated({{58.5, 15.0}, {3.0, 8.0}}, false);
     mapView->addAnnotations({a});
+    showWindow();
     GtkPinAnnotationView* pinA = delegate.madePins.at(0);
     shumate_marker_layer_select_marker(layerOf(*pinA), pinA->marker());
     mapView->removeAnnotations({a});
@@ -203,11 +214,81 @@ TEST_F(MapViewTest, RemovedPinsAreReusedForNewAnnotations) {
 
     auto c = store("Zelk C", {57.7, 11.97});
     mapView->addAnnotations({c});
+    mapView->refreshNow();
     ASSERT_EQ(delegate.reusedViews.size(), 1u);
     EXPECT_EQ(delegate.reusedViews[0], pinA);
     EXPECT_EQ(pinA->annotation(), c);
     EXPECT_DOUBLE_EQ(shumate_location_get_latitude(SHUMATE_LOCATION(pinA->marker())), 57.7);
     EXPECT_NE(gtk_widget_get_parent(GTK_WIDGET(pinA->marker())), nullptr);
+}
+
+TEST_F(MapViewTest, OnlyWhatIsInViewHasWidgetsAndCloseStoresAreCounted) {
+    // A thousand stores in and around Stockholm, one of them far out at sea.
+    std::vector<std::shared_ptr<MapAnnotation>> stores;
+    for (int i = 0; i < 1000; ++i) {
+        stores.push_back(store("Zelk", {59.0 + (i % 40) * 0.02, 17.5 + (i / 40) * 0.04}));
+    }
+    auto lonely = store("Zelk Gotska Sandön", {58.39, 19.20});
+    stores.push_back(lonely);
+    mapView->setRegionAnimated({{59.0, 18.0}, {4.0, 4.0}}, false);
+    mapView->addAnnotations(stores);
+    showWindow();
+    mapView->refreshNow();
+    // Seen from afar: the crowd is a few counted clusters, the lonely store a pin of its own.
+    const std::vector<int> counts = mapView->clusterCounts();
+    int clustered = 0;
+    for (int count : counts) {
+        EXPECT_GT(count, 1);
+        clustered += count;
+    }
+    EXPECT_EQ(clustered + static_cast<int>(mapView->annotationsInView().size()), 1001);
+    EXPECT_LT(counts.size(), 60u);
+    EXPECT_LT(delegate.madePins.size(), 60u);
+    EXPECT_NE(std::find(mapView->annotationsInView().begin(), mapView->annotationsInView().end(), lonely),
+              mapView->annotationsInView().end());
+    EXPECT_EQ(mapView->annotations().size(), 1001u);
+
+    // Close up on one store: it stands alone, the rest out of sight have no widgets.
+    mapView->setRegionAnimated({{59.0, 17.5}, {0.028, 0.028}}, false);
+    mapView->refreshNow();
+    const auto inView = mapView->annotationsInView();
+    ASSERT_FALSE(inView.empty());
+    EXPECT_EQ(inView.front(), stores.front());
+    EXPECT_LT(inView.size(), 10u);
+    EXPECT_TRUE(mapView->clusterCounts().empty());
+    EXPECT_LT(delegate.madePins.size(), 70u);
+}
+
+// The callout of a store without a name, and of one whose name has no blanks to wrap at.
+TEST_F(MapViewTest, CalloutsOfNamelessAndLongNamedStoresKeepTheirDetailButton) {
+    auto nameless = std::make_shared<ZelkStore>();
+    nameless->setCoordinate({59.30, 18.00});
+    auto longNamed = store(std::string(120, 'W').c_str(), {59.32, 18.10});
+    mapView->setRegionAnimated({{59.31, 18.05}, {0.1, 0.2}}, false);
+    mapView->addAnnotations({nameless, longNamed});
+    showWindow();
+    mapView->refreshNow();
+    ASSERT_EQ(delegate.madePins.size(), 2u);
+    for (GtkPinAnnotationView* pin : delegate.madePins) {
+        SCOPED_TRACE(pin->annotation() == nameless ? "nameless" : "long name");
+        ASSERT_TRUE(gtk_widget_activate_action(GTK_WIDGET(pin->marker()), "pin.activate", nullptr));
+        ASSERT_TRUE(pin->calloutIsOpen());
+        GtkWidget* popover = nullptr;
+        for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(pin->marker())); child;
+             child = gtk_widget_get_next_sibling(child)) {
+            if (GTK_IS_POPOVER(child)) {
+                popover = child;
+            }
+        }
+        ASSERT_NE(popover, nullptr);
+        spinUntil([] { return false; }, std::chrono::milliseconds(200));
+        GtkWidget* detail = gtk_widget_get_last_child(gtk_popover_get_child(GTK_POPOVER(popover)));
+        ASSERT_TRUE(gtk_widget_get_mapped(detail));
+        graphene_rect_t button;
+        ASSERT_TRUE(gtk_widget_compute_bounds(detail, popover, &button));
+        EXPECT_LE(button.origin.x + button.size.width, gtk_widget_get_width(popover));
+        EXPECT_LE(gtk_widget_get_width(popover), 390);
+    }
 }
 
 TEST_F(MapViewTest, ARegionSetBeforeLayoutIsShownOnceLaidOut) {
@@ -222,7 +303,8 @@ TEST_F(MapViewTest, ARegionSetBeforeLayoutIsShownOnceLaidOut) {
     // At least the wanted region, and no more than the widget's aspect ratio adds.
     EXPECT_GE(shown.span.latitudeDelta, wanted.span.latitudeDelta * 0.999);
     EXPECT_GE(shown.span.longitudeDelta, wanted.span.longitudeDelta * 0.999);
-    EXPECT_LT(shown.span.latitudeDelta, wanted.span.latitudeDelta * 1.01);
+    // With the room left for the pins around it.
+    EXPECT_LT(shown.span.latitudeDelta, wanted.span.latitudeDelta * 1.3);
 }
 
 TEST_F(MapViewTest, TheFixedPositionIsReportedWhileShownAndNotAfter) {

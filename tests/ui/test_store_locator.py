@@ -35,15 +35,6 @@ def text_of(session, name):
     return read_text(session, session.find(role="text", name=name, what=f"the text view {name!r}"))
 
 
-def press_in_store_locator(session, name):
-    """Presses the store locator's control of that name: it lies over the browser screen, whose bar has the
-    same names, and comes after it in the tree."""
-    def pressed():
-        nodes = session.find_all("push button", name)
-        return len(nodes) >= 2 and session._act(nodes[-1], "click")
-    zelkui.wait_until(f"to press the store locator's {name!r}", pressed)
-
-
 def test():
     os.environ["ZELK_LOCATION"] = USER_POSITION
     with zelkui.Session("store_locator") as session:
@@ -56,10 +47,7 @@ def test():
         session.press(bar["stores"]["title"])
         directory = "/" + settings["urlStoreLocator"].split("/", 3)[3]
         session.wait_for_request("the store directory", lambda r: r.target == directory, after=seen)
-        pin = session.find(role="push button", name=STORE, what="the pin of the closest store")
-        # One pin per store of the directory.
-        if len(session.find_all("push button", lambda n: n.startswith("Zelk "))) < 10:
-            raise zelkui.UiTestFailure("the map shows fewer pins than the directory has stores")
+        session.find(role="push button", name=STORE, what="the pin of the closest store")
         # The map screen's bar has the browser screen's labels: each name is there twice.
         for key in ("products", "stores", "basket", "catalogue", "more"):
             zelkui.wait_until(f"the map screen's {key} button",
@@ -105,8 +93,13 @@ def test():
         session.find(role="push button", name=STORE, what="the pins again after back")
         session.screenshot("4-back-on-map")
 
+        # With a callout open, one click on the bar acts at once.
+        x, y, width, height = session.extents(session.find(role="push button", name=STORE))
+        session.click_at(x + width / 2, y + height / 4)
+        session.find(role="push button", name=details, what="the callout open again")
         seen = len(session.requests())
-        press_in_store_locator(session, bar["products"]["title"])
+        bx, by, bwidth, bheight = session.extents(session.find_all("push button", bar["products"]["title"])[-1])
+        session.click_at(bx + bwidth / 2, by + bheight / 2)
         products = "/" + bar["products"]["url"].split("/", 3)[3]
         session.wait_for_request("the products page", lambda r: r.target == products, after=seen)
         session.gone(role="push button", name=STORE, what="the store locator to close")
