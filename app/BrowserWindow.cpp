@@ -139,7 +139,7 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
     screen_->search().setSuggestionList(suggestionList_.get());
     const char* applicationId = g_application_get_application_id(G_APPLICATION(application));
     storeLocator_ = std::make_unique<StoreLocator>(
-        StoreLocator::Services{services_.httpClient, services_.jsonReader, *progressOverlay_, *viewFactory_,
+        StoreLocator::Services{services_.httpClient, services_.runLoop, *progressOverlay_, *viewFactory_,
                                *screenHost_, *screen_, applicationId ? applicationId : ""});
     screenHost_->registerSegue(kShowMapSegue, [this] { return storeLocator_->buildMapPresentation(); });
     connectActions();

@@ -128,9 +128,9 @@ GtkScreenHost::Presentation StoreLocator::buildMapPresentation() {
     session->screenView =
         std::make_unique<GtkMapScreenView>(bar, objectIn<GtkLabel>(builder, "map_basket_badge"));
 
-    session->screen = ZelkMapViewController::create(
-        ZelkMapViewController::Collaborators{services_.httpClient, services_.jsonReader,
-                                             services_.progressOverlay, services_.viewFactory, navigation});
+    session->screen = ZelkMapViewController::create(ZelkMapViewController::Collaborators{
+        services_.httpClient, directoryReader_, services_.progressOverlay, services_.viewFactory, navigation,
+        services_.runLoop, &directoryQueue_});
     ZelkMapViewController& screen = *session->screen;
     screen.setMap(session->map.get());
     screen.setScreenView(session->screenView.get());

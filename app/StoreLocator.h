@@ -5,8 +5,11 @@
 #include "platform/HttpClient.h"
 #include "platform/JsonReader.h"
 #include "platform/ProgressOverlay.h"
+#include "platform/RunLoop.h"
 #include "platform/ViewFactory.h"
+#include "platform/glib/GLibBackgroundQueue.h"
 #include "platform/gtk/GtkScreenHost.h"
+#include "platform/simdjson/SimdJsonReader.h"
 #include "storelocator/StoreLocatorHost.h"
 
 namespace zelk {
@@ -19,7 +22,7 @@ class StoreLocator {
   public:
     struct Services {
         HttpClient& httpClient;
-        const JsonReader& jsonReader;
+        RunLoop& runLoop;
         ProgressOverlay& progressOverlay;
         ViewFactory& viewFactory;
         // Presents the store locator over the browser screen and dismisses it.
@@ -40,6 +43,9 @@ class StoreLocator {
 
   private:
     Services services_;
+    // The directory is read on a thread of its own, with a reader nothing else uses.
+    SimdJsonReader directoryReader_;
+    GLibBackgroundQueue directoryQueue_;
 };
 
 }  // namespace zelk

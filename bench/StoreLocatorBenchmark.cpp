@@ -194,6 +194,15 @@ class NoViews : public ViewFactory {
     void showAlert(const std::string&, const std::string&, const std::string&) override {}
 };
 
+// Nothing scheduled ever runs: the benchmark times the calls themselves.
+class StillRunLoop : public RunLoop {
+  public:
+    TimerId scheduleRepeatingTimer(Seconds, std::function<void()>) override { return 1; }
+    TimerId scheduleTimer(Seconds, std::function<void()>) override { return 1; }
+    void cancelTimer(TimerId) override {}
+    void post(std::function<void()>) override {}
+};
+
 class NoScreens : public ScreenHost {
   public:
     void performSegueWithIdentifier(const std::string&, const std::any&) override {}
@@ -242,7 +251,8 @@ void BM_ClosestStoreUpdate(benchmark::State& state) {
     NoViews views;
     NoScreens screens;
     RegionMap map;
-    auto screen = ZelkMapViewController::create({http, reader, overlay, views, screens});
+    StillRunLoop runLoop;
+    auto screen = ZelkMapViewController::create({http, reader, overlay, views, screens, runLoop});
     screen->setMap(&map);
     screen->setStoreLocatorURL("http://127.0.0.1/stores.json");
     screen->viewDidLoad();

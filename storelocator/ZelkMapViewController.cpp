@@ -1,6 +1,9 @@
 #include "storelocator/ZelkMapViewController.h"
 
+#include <array>
+#include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "platform/Log.h"
 #include "storelocator/MapGeometry.h"
@@ -18,9 +21,12 @@ ZelkMapViewController::ZelkMapViewController(Collaborators collaborators)
       jsonReader_(collaborators.jsonReader),
       progressOverlay_(collaborators.progressOverlay),
       viewFactory_(collaborators.viewFactory),
-      screenHost_(collaborators.screenHost) {}
+      screenHost_(collaborators.screenHost),
+      runLoop_(collaborators.runLoop),
+      backgroundQueue_(collaborators.backgroundQueue) {}
 
 ZelkMapViewController::~ZelkMapViewController() {
+    cancelPositionWait();
     if (map_ != nullptr) {
         map_->setDelegate(nullptr);
     }
@@ -63,14 +69,29 @@ void ZelkMapViewController::downloadStoreLocations() {
 
 void ZelkMapViewController::storeDirectoryDidArrive(const HttpResponse& response) {
     // After the screen was left there is no list and no map to fill.
+    if (!stores_ || backgroundQueue_ == nullptr) {
+        storeDirectoryWasRead(stores_ ? jsonReader_.parse(response.body).value : std::nullopt);
+        return;
+    }
+    // Read away from the main thread; the overlay stays up meanwhile. The screen is held by the result
+    // handed back, never by the work itself, so that it is always let go on the main thread.
+    auto handOver = std::make_shared<std::shared_ptr<ZelkMapViewController>>(shared_from_this());
+    backgroundQueue_->run([handOver, body = response.body, &reader = jsonReader_, &runLoop = runLoop_] {
+        std::optional<JsonValue> document = reader.parse(body).value;
+        runLoop.post([self = std::move(*handOver), document = std::move(document)] {
+            self->storeDirectoryWasRead(document);
+        });
+    });
+}
+
+void ZelkMapViewController::storeDirectoryWasRead(const std::optional<JsonValue>& document) {
     if (stores_) {
-        const std::optional<JsonValue> document = jsonReader_.parse(response.body).value;
         for (const JsonValue& entry : StoreDirectory::storeEntries(document)) {
             const std::optional<std::string> locale =
                 mainViewController_ != nullptr ? mainViewController_->currentLocale() : std::nullopt;
             if (auto store = StoreDirectory::storeFromEntry(entry, locale)) {
                 stores_->push_back(std::move(store));
-                if (map_ != nullptr) {
+                if (map_ != nullptr && !map_->showsUserLocation()) {
                     map_->setShowsUserLocation(true);
                 }
             }
@@ -79,8 +100,35 @@ void ZelkMapViewController::storeDirectoryDidArrive(const HttpResponse& response
             map_->addAnnotations(
                 std::vector<std::shared_ptr<MapAnnotation>>(stores_->begin(), stores_->end()));
         }
+        if (!stores_->empty() && !foundClosestStore_) {
+            positionWait_ = runLoop_.scheduleTimer(kPositionWait, [weak = weak_from_this()] {
+                if (auto self = weak.lock()) {
+                    self->positionWait_.reset();
+                    self->zoomToAllStores();
+                }
+            });
+        }
     }
     progressOverlay_.dismiss();
+}
+
+void ZelkMapViewController::cancelPositionWait() {
+    if (positionWait_) {
+        runLoop_.cancelTimer(*positionWait_);
+        positionWait_.reset();
+    }
+}
+
+void ZelkMapViewController::zoomToAllStores() {
+    if (!stores_) {
+        return;
+    }
+    std::vector<Coordinate> coordinates;
+    coordinates.reserve(stores_->size());
+    for (const auto& store : *stores_) {
+        coordinates.push_back(store->coordinate());
+    }
+    zoomMapViewToFitAnnotationsAnimated(coordinates, true);
 }
 
 void ZelkMapViewController::storeDirectoryDidFail(const HttpError& error) {
@@ -123,14 +171,10 @@ void ZelkMapViewController::mapViewDidUpdateUserLocation(MapView&, const UserLoc
         return;
     }
     if (!userLocation.location()) {
-        std::vector<Coordinate> coordinates;
-        coordinates.reserve(stores_->size());
-        for (const auto& store : *stores_) {
-            coordinates.push_back(store->coordinate());
-        }
-        zoomMapViewToFitAnnotationsAnimated(coordinates, true);
+        zoomToAllStores();
         return;
     }
+    cancelPositionWait();
 
     const Coordinate user = *userLocation.location();
     const std::optional<std::size_t> index = closestStoreIndex(*stores_, user);
@@ -149,11 +193,34 @@ void ZelkMapViewController::mapViewDidUpdateUserLocation(MapView&, const UserLoc
 
 std::optional<std::size_t> ZelkMapViewController::closestStoreIndex(
     const std::vector<std::shared_ptr<ZelkStore>>& stores, Coordinate user) {
+    // The great-circle distance falls as the dot product of the two points' unit vectors rises, and the
+    // product costs a fraction of the distance: it finds the few stores that can be the closest, and the
+    // distance decides among them, strictly smaller first, so that of equal distances the earliest wins.
+    auto unit = [](Coordinate c) {
+        const double phi = c.latitude * std::numbers::pi / 180;
+        const double lambda = c.longitude * std::numbers::pi / 180;
+        return std::array<double, 3>{std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda),
+                                     std::sin(phi)};
+    };
+    const std::array<double, 3> u = unit(user);
+    std::vector<double> dots(stores.size());
+    double bestDot = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < stores.size(); ++i) {
+        const std::array<double, 3> v = unit(stores[i]->coordinate());
+        dots[i] = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+        if (dots[i] > bestDot) {
+            bestDot = dots[i];
+        }
+    }
+    // Far wider than the products' rounding, so that no store the distance would prefer is left out.
+    constexpr double kTolerance = 1e-9;
     std::optional<std::size_t> closest;
     double best = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < stores.size(); ++i) {
+        if (!(dots[i] >= bestDot - kTolerance)) {
+            continue;
+        }
         const double distance = MapGeometry::distanceInMetres(user, stores[i]->coordinate());
-        // Strictly smaller: of equal distances the earliest store wins.
         if (distance < best) {
             best = distance;
             closest = i;
@@ -197,6 +264,7 @@ void ZelkMapViewController::prepareForSegue(const StoryboardSegue& segue, const 
 }
 
 void ZelkMapViewController::menuButtonWasClicked(int tag) {
+    cancelPositionWait();
     if (mainViewController_ != nullptr) {
         mainViewController_->barButtonWasClicked(tag);
     }

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/BackgroundQueue.h"
 #include "platform/HttpClient.h"
 #include "platform/JsonReader.h"
 #include "platform/MapScreenView.h"
 #include "platform/MapView.h"
 #include "platform/ProgressOverlay.h"
+#include "platform/RunLoop.h"
 #include "platform/ViewController.h"
 #include "platform/ViewFactory.h"
 #include "storelocator/MapScreenHandOver.h"
@@ -37,6 +39,10 @@ class ZelkMapViewController : public ViewController,
         ProgressOverlay& progressOverlay;
         ViewFactory& viewFactory;
         ScreenHost& screenHost;  // this screen's transitions
+        RunLoop& runLoop;
+        // Where the directory is read, when given: a large directory then never holds up the main loop.
+        // jsonReader is then used on the queue's thread only.
+        BackgroundQueue* backgroundQueue = nullptr;
     };
 
     static constexpr const char* kPinReuseIdentifier = "regularPin";
@@ -46,6 +52,8 @@ class ZelkMapViewController : public ViewController,
         "Unable to download Zelk stores, please try again later.";
     static constexpr const char* kDownloadErrorButton = "OK";
     static constexpr const char* kDirectoryTooLargeMessage = "The Zelk store directory is too large to show.";
+    // Without a position by then, the map shows all stores rather than the region it starts with.
+    static constexpr RunLoop::Seconds kPositionWait{5.0};
     // A chain's whole directory: far more than any other document of the shop may be.
     static constexpr std::size_t kMaxDirectorySize = 256 * 1024 * 1024;
 
@@ -100,6 +108,9 @@ class ZelkMapViewController : public ViewController,
 
     void copyBarFromMainViewController();
     void storeDirectoryDidArrive(const HttpResponse& response);
+    void storeDirectoryWasRead(const std::optional<JsonValue>& document);
+    void zoomToAllStores();
+    void cancelPositionWait();
     void storeDirectoryDidFail(const HttpError& error);
 
     HttpClient& httpClient_;
@@ -107,6 +118,9 @@ class ZelkMapViewController : public ViewController,
     ProgressOverlay& progressOverlay_;
     ViewFactory& viewFactory_;
     ScreenHost& screenHost_;
+    RunLoop& runLoop_;
+    BackgroundQueue* backgroundQueue_;
+    std::optional<RunLoop::TimerId> positionWait_;
 
     MapView* map_ = nullptr;
     MapScreenView* screenView_ = nullptr;

@@ -51,7 +51,8 @@ std::uint32_t gridCell(double value) {
 
 }  // namespace
 
-GtkMapView::GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSource> positionSource)
+GtkMapView::GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSource> positionSource,
+                       const TileSource& tiles)
     : map_(GObjectPtr<ShumateSimpleMap>::retain(map)),
       viewport_(shumate_simple_map_get_viewport(map)),
       userLayer_(
@@ -62,11 +63,20 @@ GtkMapView::GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSou
           shumate_marker_layer_new_full(viewport_, GTK_SELECTION_SINGLE))),
       userMarker_(GObjectPtr<ShumateMarker>::sink(shumate_marker_new())),
       positionSource_(std::move(positionSource)) {
-    const auto registry =
-        GObjectPtr<ShumateMapSourceRegistry>::adopt(shumate_map_source_registry_new_with_defaults());
-    if (ShumateMapSource* osm =
-            shumate_map_source_registry_get_by_id(registry.get(), SHUMATE_MAP_SOURCE_OSM_MAPNIK)) {
-        source_ = GObjectPtr<ShumateMapSource>::retain(osm);
+    if (!tiles.urlTemplate.empty()) {
+        source_ =
+            GObjectPtr<ShumateMapSource>::adopt(SHUMATE_MAP_SOURCE(shumate_raster_renderer_new_full_from_url(
+                "zelk-tiles", "Map", tiles.attribution.c_str(), nullptr, 0, 19, 256,
+                SHUMATE_MAP_PROJECTION_MERCATOR, tiles.urlTemplate.c_str())));
+    } else {
+        const auto registry =
+            GObjectPtr<ShumateMapSourceRegistry>::adopt(shumate_map_source_registry_new_with_defaults());
+        if (ShumateMapSource* osm =
+                shumate_map_source_registry_get_by_id(registry.get(), SHUMATE_MAP_SOURCE_OSM_MAPNIK)) {
+            source_ = GObjectPtr<ShumateMapSource>::retain(osm);
+        }
+    }
+    if (source_) {
         shumate_simple_map_set_map_source(map, source_.get());
     }
 
@@ -348,7 +358,7 @@ void GtkMapView::refresh() {
         scheduleRefresh();
         return;
     }
-    if (gridDirty_) {
+    if (gridDirty_ || gridStart_.empty()) {
         rebuildGrid();
     }
     const double zoom = shumate_viewport_get_zoom_level(viewport_);

@@ -32,7 +32,15 @@ namespace zelk {
 // it fits the widget with room for the pins; before the widget has a size the region waits for it.
 class GtkMapView : public MapView {
   public:
-    GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSource> positionSource);
+    // The tiles come from a source for that URL template ({z}, {x} and {y} in it) with that attribution,
+    // or from the tile source of the map's own defaults when the template is empty. Tiles once fetched
+    // stay in the source's file cache on disk, so places seen before show without a network.
+    struct TileSource {
+        std::string urlTemplate;
+        std::string attribution;
+    };
+    GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSource> positionSource,
+               const TileSource& tiles = {});
     ~GtkMapView() override;
     GtkMapView(const GtkMapView&) = delete;
     GtkMapView& operator=(const GtkMapView&) = delete;

@@ -4,14 +4,17 @@
 #include <sstream>
 
 #include "platform/simdjson/SimdJsonReader.h"
+#include "storelocator/MapGeometry.h"
 #include "storelocator/ZelkMapViewController.h"
 #include "storelocator/ZelkStoreDetailViewController.h"
 #include "tests/fakes/CapturingLogSink.h"
+#include "tests/fakes/FakeBackgroundQueue.h"
 #include "tests/fakes/FakeHttpClient.h"
 #include "tests/fakes/FakeMapScreenView.h"
 #include "tests/fakes/FakeMapView.h"
 #include "tests/fakes/FakeNavigationContainer.h"
 #include "tests/fakes/FakeProgressOverlay.h"
+#include "tests/fakes/FakeRunLoop.h"
 #include "tests/fakes/FakeStoreLocatorHost.h"
 #include "tests/fakes/FakeViewFactory.h"
 #include "tests/unit/ZelkViewControllerFixture.h"
@@ -74,7 +77,7 @@ class MapScreenTest : public ::testing::Test {
     }
 
     void open(std::optional<std::string> url = kDirectoryUrl) {
-        mapScreen = ZelkMapViewController::create({http, reader, overlay, factory, mapHost});
+        mapScreen = ZelkMapViewController::create({http, reader, overlay, factory, mapHost, runLoop, queue});
         mapScreen->setMap(&map);
         mapScreen->setScreenView(&screenView);
         mapScreen->setStoreLocatorURL(url);
@@ -96,6 +99,8 @@ class MapScreenTest : public ::testing::Test {
     }
 
     CapturingLogSink logSink;
+    FakeRunLoop runLoop;
+    BackgroundQueue* queue = nullptr;
     FakeHttpClient http;
     SimdJsonReader reader;
     FakeProgressOverlay overlay;
@@ -344,6 +349,89 @@ TEST_F(MapScreenTest, ZoomsAgainOnlyWhenAnotherStoreBecomesTheClosest) {
     ASSERT_TRUE(map.updateUserLocation(Coordinate{59.01, 18.0}));
     EXPECT_EQ(map.regionChanges.size(), 3u);
     EXPECT_EQ(mapScreen->foundClosestStore(), stores()[0]);
+}
+
+TEST_F(MapScreenTest, ADirectoryReadAwayFromTheMainThreadFillsTheMapWhenItComesBack) {
+    FakeBackgroundQueue background;
+    queue = &background;
+    openWith(readFixture("three-stores.json"));
+    // Read meanwhile: the overlay stays, nothing is on the map yet.
+    ASSERT_EQ(background.pending.size(), 1u);
+    EXPECT_TRUE(overlay.isShown());
+    EXPECT_TRUE(map.annotations().empty());
+    background.runAll();
+    EXPECT_TRUE(map.annotations().empty());
+    runLoop.runPosted();
+    EXPECT_EQ(map.annotations().size(), 2u);
+    EXPECT_FALSE(overlay.isShown());
+
+    // Left while its directory is being read: the result only dismisses the overlay.
+    map.removeAnnotations(map.annotations());
+    map.setShowsUserLocation(false);
+    openWith(readFixture("three-stores.json"));
+    mapScreen->menuButtonWasClicked(2);
+    std::weak_ptr<ZelkMapViewController> left = mapScreen;
+    mapScreen.reset();
+    background.runAll();
+    EXPECT_FALSE(left.expired());
+    runLoop.runPosted();
+    EXPECT_TRUE(left.expired());
+    EXPECT_TRUE(map.annotations().empty());
+    EXPECT_FALSE(overlay.isShown());
+}
+
+TEST_F(MapScreenTest, WithoutAPositionAfterFiveSecondsTheMapShowsAllStores) {
+    openWith(directoryAt({{59.0, 18.0}, {57.7, 12.0}}));
+    runLoop.advance(RunLoop::Seconds(4.9));
+    EXPECT_TRUE(map.regionChanges.empty());
+    runLoop.advance(RunLoop::Seconds(0.2));
+    ASSERT_EQ(map.regionChanges.size(), 1u);
+    EXPECT_TRUE(map.regionChanges[0].animated);
+    EXPECT_NEAR(map.regionChanges[0].region.span.latitudeDelta, 1.3 * 1.25, 0.2);
+    EXPECT_EQ(mapScreen->foundClosestStore(), nullptr);
+
+    // A position in time: the closest store, and no later zoom to all.
+    openWith(directoryAt({{59.0, 18.0}, {57.7, 12.0}}));
+    ASSERT_TRUE(map.updateUserLocation(Coordinate{59.01, 18.0}));
+    runLoop.advance(RunLoop::Seconds(10));
+    EXPECT_EQ(map.regionChanges.size(), 2u);
+    // Nor once the screen was left.
+    openWith(directoryAt({{59.0, 18.0}}));
+    mapScreen->menuButtonWasClicked(1);
+    runLoop.advance(RunLoop::Seconds(10));
+    EXPECT_EQ(map.regionChanges.size(), 2u);
+}
+
+TEST(ClosestStoreIndex, PicksWhatTheExactDistanceDoesOverManyStores) {
+    // Stores on a fine grid around Stockholm, each twice (equal distances: the earlier wins), a few far away,
+    // and positions among them, between them, and on the other side of the Earth.
+    std::vector<std::shared_ptr<ZelkStore>> stores;
+    for (int i = 0; i < 3000; ++i) {
+        auto store = std::make_shared<ZelkStore>();
+        store->setCoordinate({59.0 + (i % 50) * 0.0003, 18.0 + (i / 100) * 0.0005});
+        stores.push_back(std::move(store));
+    }
+    for (Coordinate far : {Coordinate{-33.9, 151.2}, Coordinate{-59.2, -162.0}, Coordinate{0, 180}}) {
+        auto store = std::make_shared<ZelkStore>();
+        store->setCoordinate(far);
+        stores.push_back(std::move(store));
+    }
+    const Coordinate users[] = {{59.0, 18.0},     {59.00731, 18.00412}, {59.0149, 18.0149}, {-59.1, -162.0},
+                                {-59.0, -161.99}, {0.0, -179.9999},     {59.00015, 18.001}, {90.0, 0.0}};
+    for (Coordinate user : users) {
+        std::optional<std::size_t> expected;
+        double best = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < stores.size(); ++i) {
+            const double distance = MapGeometry::distanceInMetres(user, stores[i]->coordinate());
+            if (distance < best) {
+                best = distance;
+                expected = i;
+            }
+        }
+        EXPECT_EQ(ZelkMapViewController::closestStoreIndex(stores, user), expected)
+            << user.latitude << ", " << user.longitude;
+    }
+    EXPECT_EQ(ZelkMapViewController::closestStoreIndex({}, Coordinate{59, 18}), std::nullopt);
 }
 
 TEST_F(MapScreenTest, BarButtonsHandThePressOverAndCloseTheStoreLocator) {
