@@ -97,9 +97,6 @@ class QuietOverlay : public ProgressOverlay {
 
 class NoAlerts : public ViewFactory {
   public:
-    std::unique_ptr<View> makeView(const Rect&) override { return nullptr; }
-    std::unique_ptr<BadgeView> makeBadgeView(const std::string&) override { return nullptr; }
-    std::shared_ptr<ActionSheet> makeActionSheet() override { return nullptr; }
     void showAlert(const std::string&, const std::string&, const std::string&) override {}
 };
 
