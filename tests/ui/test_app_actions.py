@@ -1,5 +1,5 @@
-"""The app-wide commands and the app's own texts: the About window (name, version, licence) comes in the
-user's language, Ctrl+W closes it, Ctrl+Q ends the app."""
+"""The app-wide commands and the app's own texts: the window's own names and the About window (name,
+version, licence) come in the user's language, Ctrl+W closes it, Ctrl+Q ends the app."""
 
 import os
 import subprocess
@@ -38,12 +38,14 @@ def test():
         session.find(name=version, what="the About window's version")
         session.find(name="Handla ur Zelks sortiment, sök produkter och hitta närmaste butik",
                      what="the About window's Swedish description")
+        # The window's own texts too, from the layout: the logo's name, and the tooltip.
+        session.find(role="push button", name="Startsida", what="the logo button's Swedish name")
         session.screenshot("1-about")
 
         session.move_pointer(195, 400)
         chord("w")
         session.gone(name=version, what="Ctrl+W to close the About window")
-        session.find(role="push button", name="Home", what="the browser window, still open")
+        session.find(role="push button", name="Startsida", what="the browser window, still open")
 
         session.move_pointer(195, 400)
         chord("q")

@@ -12,6 +12,7 @@ The environment names the programs and the output folder: ZELK_APP, ZELK_DEMO_SH
 """
 
 import ctypes
+import gettext
 import json
 import os
 import re
@@ -181,6 +182,9 @@ class Session:
             scheme = "prefer-dark" if self.style == "dark" else "default"
             keyfile.write(f"[org/gnome/desktop/interface]\ncolor-scheme='{scheme}'\n")
         env.update({"GSETTINGS_BACKEND": "keyfile", "ADW_DISABLE_PORTAL": "1"})
+        # The app's own texts (accessible names the tests look for) in English whatever locales the machine
+        # has; a test of the translations names its language in env.
+        env["LANGUAGE"] = "en"
         env.update(self.extra_env)
         self.app_output = open(os.path.join(self.output, "app-output.log"), "w")
         self.app_started = time.monotonic()
@@ -214,7 +218,14 @@ class Session:
         if self.app.poll() is not None:
             raise UiTestFailure(f"the app ended with status {self.app.returncode}")
         # The logo button is there once the window has been built.
-        return any(node.role == "push button" and node.name == "Home" for node in self.tree())
+        home = self.own_text("Home")
+        return any(node.role == "push button" and node.name == home for node in self.tree())
+
+    def own_text(self, text):
+        """One of the app's own texts in the language the session gives the app (the build's catalogues)."""
+        language = self.extra_env.get("LANGUAGE", "en")
+        locale_dir = os.path.join(os.path.dirname(os.path.dirname(self.app_binary)), "locale")
+        return gettext.translation("zelk", locale_dir, languages=language.split(":"), fallback=True).gettext(text)
 
     def _stop(self):
         for process in (self.app, self.shop):
