@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Builds everything (scripts/setup.sh installs the Debian packages first), starts the demo shop on
-# 127.0.0.1:8088 (or on a free port when 8088 is taken) and runs the app against it.
+# Builds the app and the demo shop (scripts/setup.sh installs the Debian packages first) into a build
+# folder of their own (build-app/, or $ZELK_BUILD_DIR), starts the demo shop on 127.0.0.1:8088 (or on a
+# free port when 8088 is taken) and runs the app against it.
+#
+# A demo keeps away from the user's own files: the app's settings, cookies and caches go to private XDG
+# folders under the build folder (demo-home/), emptied at every start. With ZELK_SETTINGS_URL set
+# beforehand the app runs against that shop instead, with the user's real XDG folders; no demo shop is
+# started then.
 #
 # On a machine without a display the app runs under Xvfb instead: once its first page has loaded, a
 # screenshot is saved, its path printed, and everything ends.
-#
-# ZELK_SETTINGS_URL set beforehand points the app at another shop; no demo shop is started then.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${ZELK_BUILD_DIR:-$top/build}
+build=${ZELK_BUILD_DIR:-$top/build-app}
 app=$build/app/zelk
 shop=$build/demoshop/zelk-demo-shop
 work=$build/run-app
@@ -47,7 +51,8 @@ if [ "${1:-}" = "--screenshot" ]; then
   exit 0
 fi
 
-"$top/scripts/setup.sh" "$build"
+# Only what a demo needs: no tests, benchmarks or tools.
+"$top/scripts/setup.sh" "$build" -DZELK_TESTS=OFF -DZELK_BENCHMARKS=OFF -- zelk zelk-demo-shop
 mkdir -p "$work"
 
 shop_pid=
@@ -78,6 +83,11 @@ if [ -z "${ZELK_SETTINGS_URL:-}" ]; then
   echo "run-app: demo shop at $url (requests logged to $work/shop-requests.log)"
   export ZELK_SETTINGS_URL=$url/appsettings.json
   export ZELK_RUN_APP_SHOP_LOG=$work/shop-requests.log
+  home=$build/demo-home
+  rm -rf "$home"
+  mkdir -p "$home/config" "$home/data" "$home/cache"
+  export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+  echo "run-app: the demo's settings, cookies and caches go to $home"
 fi
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
@@ -85,5 +95,5 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 else
   echo "run-app: no display here, so the app runs under Xvfb until its first page has loaded"
   # The private X server's and D-Bus session's chatter goes to a file; the outcome is printed.
-  "$top/scripts/with-display.sh" bash "$top/scripts/run-app.sh" --screenshot 2>"$work/display-output.log"
+  ZELK_DISPLAY_LOG=$work/display-output.log "$top/scripts/with-display.sh" bash "$top/scripts/run-app.sh" --screenshot
 fi

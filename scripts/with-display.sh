@@ -1,30 +1,67 @@
 #!/usr/bin/env bash
 # Runs a command with a private X server (Xvfb) and a private D-Bus session with the accessibility bus,
 # as a desktop session would have them. Everything started here ends with the command.
+#
+# The X server's and the session bus's own output (and that of the services the bus starts) goes to
+# $ZELK_DISPLAY_LOG when that is set, and is discarded otherwise: the command's output stays its own.
 set -euo pipefail
+log=${ZELK_DISPLAY_LOG:-/dev/null}
+[ "$log" = /dev/null ] || mkdir -p "$(dirname "$log")"
+xvfb_pid=
+bus_pid=
+files=()
+cleanup() {
+  # Waited for, so that the X socket is gone before another server may take the same number.
+  for pid in $bus_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -f "${files[@]}"
+}
+trap cleanup EXIT
+
+# Waits until the program with that pid has written something into the file; prints it.
+wait_for_line() {
+  local pid=$1 file=$2 text
+  for _ in $(seq 1 400); do
+    text=$(head -n 1 "$file")
+    if [ -n "$text" ]; then
+      echo "$text"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.025
+  done
+  return 1
+}
+
 if [ -z "${DISPLAY:-}" ] || [ "${ZELK_OWN_DISPLAY:-1}" = 1 ]; then
   # Xvfb picks a free display number itself and writes it to the file: two runs starting at the same
   # moment cannot take the same one.
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  files+=("$number_file")
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >>"$log" 2>&1 &
   xvfb_pid=$!
-  # Waited for, so that its socket is gone before another server may take the same number.
-  trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$number_file"' EXIT
-  number=
-  for _ in $(seq 1 200); do
-    number=$(tr -dc 0-9 <"$number_file")
-    [ -n "$number" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if [ -z "$number" ]; then
+  if ! number=$(wait_for_line "$xvfb_pid" "$number_file"); then
     echo "with-display: Xvfb did not start" >&2
     exit 1
   fi
-  export DISPLAY=":$number"
+  export DISPLAY=":$(tr -dc 0-9 <<<"$number")"
   xprop -root -remove AT_SPI_BUS >/dev/null 2>&1 || true
 fi
+
+address_file=$(mktemp)
+files+=("$address_file")
+dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$address_file" >>"$log" 2>&1 </dev/null &
+bus_pid=$!
+if ! address=$(wait_for_line "$bus_pid" "$address_file"); then
+  echo "with-display: the D-Bus session did not start" >&2
+  exit 1
+fi
+export DBUS_SESSION_BUS_ADDRESS=$address
+unset DBUS_SESSION_BUS_PID
+
 export GTK_A11Y=atspi NO_AT_BRIDGE=0 GDK_BACKEND=x11
 status=0
-dbus-run-session -- "$@" || status=$?
+"$@" || status=$?
 exit "$status"
