@@ -172,19 +172,19 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     const double tick = figure(reporter, "BM_TickCookieRead");
+    const double budget = zelk::bench::allowed(kTickBudgetMicroseconds);
     const double list = figure(reporter, "BM_TickCookieReadThroughTheList");
     const double coalesced = figure(reporter, "BM_WebViewCookieChangeCoalesced");
     const double atOnce = figure(reporter, "BM_WebViewCookieChangeWrittenAtOnce");
     const double write = figure(reporter, "BM_CoalescedWrite");
     std::printf("%d cookies stored (fastest of the repetitions, microseconds)\n", kCookieCount);
     std::printf("tick's cookie read: %.3f us (budget %.0f us) %s; through the list: %.1f us; ratio %.4f\n",
-                tick, kTickBudgetMicroseconds, tick >= 0 && tick <= kTickBudgetMicroseconds ? "ok" : "OVER",
-                list, tick / list);
+                tick, budget, tick >= 0 && tick <= budget ? "ok" : "OVER", list, tick / list);
     std::printf("web view cookie change: %.2f us coalesced; %.1f us written at once; ratio %.4f\n", coalesced,
                 atOnce, coalesced / atOnce);
     std::printf("one coalesced write (at most once per %.1f s): %.1f us\n",
                 FileCookieStorage::writeDelay.count(), write);
     std::error_code ignored;
     std::filesystem::remove_all(folder(), ignored);
-    return !reporter.failed && tick >= 0 && tick <= kTickBudgetMicroseconds ? 0 : 1;
+    return !reporter.failed && tick >= 0 && tick <= budget ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/ZelkAppDelegate.h"
+#include "bench/RepeatedRuns.h"
 #include "platform/glib/FileUserDefaults.h"
 #include "platform/simdjson/SimdJsonReader.h"
 #include "tests/fakes/FakeHttpClient.h"
@@ -102,8 +103,10 @@ int main() {
     }
     fs::remove_all(folder);
     const double growth = once[1] / once[0];
+    const double allowed = bench::allowed(kGrowthLimit);
     std::printf(
-        "2,000 / 1,000 locales, one write: %.2f (limit %.1f) %s; 400 / 200, a write per locale: %.2f\n",
-        growth, kGrowthLimit, growth <= kGrowthLimit ? "ok" : "OVER", perLocale[1] / perLocale[0]);
-    return growth <= kGrowthLimit ? 0 : 1;
+        "2,000 / 1,000 locales, one write: %.2f (limit %.1f, %.2f allowed) %s; 400 / 200, a write per "
+        "locale: %.2f\n",
+        growth, kGrowthLimit, allowed, growth <= allowed ? "ok" : "OVER", perLocale[1] / perLocale[0]);
+    return growth <= allowed ? 0 : 1;
 }

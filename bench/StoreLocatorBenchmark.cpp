@@ -7,7 +7,8 @@
 //   belongs before the ones read so far), against a walk over the same members that reads every key and
 //   value (limit: 100 times; placing each row by moving the rows of later days, as before, was 45,000
 //   times).
-// After the benchmarks the program prints both ratios and exits non-zero when one is over its limit.
+// After the benchmarks the program prints the ratios and exits non-zero when one is over its limit (see
+// bench/RatioBenchmarks.h for the runs and the short mode).
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -16,14 +17,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "bench/RepeatedRuns.h"
+#include "bench/RatioBenchmarks.h"
 #include "platform/HttpClient.h"
 #include "platform/MapView.h"
 #include "platform/ProgressOverlay.h"
@@ -124,10 +121,7 @@ void BM_SimdjsonDomParse(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-// The least disturbed of the repetitions: on a shared machine the median wanders with the neighbours' load.
-double fastest(const std::vector<double>& times) {
-    return *std::min_element(times.begin(), times.end());
-}
+constexpr auto* fastest = &zelk::bench::RatioBenchmarks::fastest;
 
 BENCHMARK(BM_SimdjsonDomParse)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
@@ -336,78 +330,19 @@ void BM_OpeningHoursMemberWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_OpeningHoursMemberWalk)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
-// Keeps each benchmark's fastest and median time per iteration beside the console output (the single
-// measurement when the run was not repeated).
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                failed = true;
-                continue;
-            }
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate &&
-                (run.aggregate_name == "min" || run.aggregate_name == "median")) {
-                seconds[run.aggregate_name][name] = run.GetAdjustedRealTime();
-                repeated.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && !repeated.contains(name)) {
-                seconds["min"][name] = seconds["median"][name] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, std::map<std::string, double>> seconds;  // statistic -> benchmark -> time
-    std::set<std::string> repeated;
-    bool failed = false;
-};
-
-// Prints measured / baseline for the fastest and the median repetitions; the fastest decides, the median
-// shows how much the machine disturbed the run.
-bool reportRatio(RatioReporter& reporter, const char* name, const char* measured, const char* baseline,
-                 double limit) {
-    auto& fastest = reporter.seconds["min"];
-    auto& median = reporter.seconds["median"];
-    if (!fastest.contains(measured) || !fastest.contains(baseline)) {
-        std::printf("%s: not measured\n", name);
-        return false;
-    }
-    const double ratio = fastest[measured] / fastest[baseline];
-    const double medianRatio = median[measured] / median[baseline];
-    if (limit > 0) {
-        std::printf("%s: %.3f (limit %.1f) %s; medians: %.3f\n", name, ratio, limit,
-                    ratio <= limit ? "ok" : "OVER", medianRatio);
-    } else {
-        std::printf("%s: %.3f; medians: %.3f\n", name, ratio, medianRatio);
-    }
-    return limit <= 0 || ratio <= limit;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!zelk::bench::initializeRepeatedRuns(argc, argv)) {
+    zelk::bench::RatioBenchmarks run(argc, argv);
+    if (!run.runAll()) {
         return 1;
     }
-    RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
-                                                 : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     std::printf("directory of %d stores, %zu bytes\n", kStoreCount, directory().size());
-    bool ok = !reporter.failed;
-    ok = reportRatio(reporter, "records / simdjson DOM", "BM_DirectoryIntoRecords", "BM_SimdjsonDomParse",
-                     1.5) &&
-         ok;
-    reportRatio(reporter, "records with every text read / simdjson DOM",
-                "BM_DirectoryIntoRecordsWithEveryText", "BM_SimdjsonDomParse", 0);
-    ok = reportRatio(reporter, "closest-store update / bare loop", "BM_ClosestStoreUpdate",
-                     "BM_BareDistanceLoop", 2.0) &&
-         ok;
+    run.ratio("records / simdjson DOM", "BM_DirectoryIntoRecords", "BM_SimdjsonDomParse", 1.5);
+    run.ratio("records with every text read / simdjson DOM", "BM_DirectoryIntoRecordsWithEveryText",
+              "BM_SimdjsonDomParse", 0);
+    run.ratio("closest-store update / bare loop", "BM_ClosestStoreUpdate", "BM_BareDistanceLoop", 2.0);
     std::printf("opening hours of %d keys\n", kOpeningHoursKeys);
-    ok = reportRatio(reporter, "opening hours / member walk", "BM_OpeningHoursManyKeys",
-                     "BM_OpeningHoursMemberWalk", 100.0) &&
-         ok;
-    return ok ? 0 : 1;
+    run.ratio("opening hours / member walk", "BM_OpeningHoursManyKeys", "BM_OpeningHoursMemberWalk", 100.0);
+    return run.exitCode();
 }
