@@ -1,5 +1,9 @@
 #include "app/Application.h"
 
+#include <webkit/webkit.h>
+
+#include <cstdio>
+
 #include <adwaita.h>
 
 #include "BuildConfig.h"
@@ -50,7 +54,32 @@ int Application::run(int argc, char** argv) {
     return g_application_run(G_APPLICATION(application_.get()), argc, argv);
 }
 
+namespace {
+
+// With ZELK_STARTUP_REPORT set, the first finished page load prints one line on standard output, for the
+// start-up benchmark to time the start against a bare web view.
+gboolean reportFirstLoad(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count < 2 || static_cast<WebKitLoadEvent>(g_value_get_enum(&values[1])) != WEBKIT_LOAD_FINISHED) {
+        return TRUE;
+    }
+    std::printf("first load finished\n");
+    std::fflush(stdout);
+    return FALSE;
+}
+
+void reportFirstLoadWhenAsked() {
+    if (g_getenv("ZELK_STARTUP_REPORT")) {
+        // The signal exists once the class has been made.
+        g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
+        g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, &reportFirstLoad,
+                                   nullptr, nullptr);
+    }
+}
+
+}  // namespace
+
 void Application::onStartup(GApplication* application, gpointer data) {
+    reportFirstLoadWhenAsked();
     // Only the first instance of a session gets here; a second one hands over to it and ends.
     // libadwaita's style manager makes the window follow the system's light or dark style.
     adw_init();
