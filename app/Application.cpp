@@ -9,6 +9,7 @@
 #include "BuildConfig.h"
 #include "app/ApplicationActions.h"
 #include "app/InstallLayout.h"
+#include "app/RendererChoice.h"
 #include "platform/glib/LinuxSystemInfo.h"
 #include "search/SuggestionRow.h"
 #include "settings/LocaleSettingsKeys.h"
@@ -83,6 +84,7 @@ void Application::onStartup(GApplication* application, gpointer data) {
     // Only the first instance of a session gets here; a second one hands over to it and ends.
     // libadwaita's style manager makes the window follow the system's light or dark style.
     adw_init();
+    RendererChoice::chooseForDisplay(gdk_display_get_default());
     ApplicationActions::install(GTK_APPLICATION(application));
     auto* self = static_cast<Application*>(data);
     self->darkStyle_ = std::make_unique<DarkStyle>();

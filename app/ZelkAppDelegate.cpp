@@ -52,8 +52,13 @@ void ZelkAppDelegate::downloadSettingsAsynchronously(std::function<void(bool)> d
     http_.sendAsynchronousGet(
         settingsUrl_,
         [this, done](const HttpResponse& response) {
-            storeSettingsDocument(response.body);
+            // What the screen reads is in the defaults now; the durable write follows its set-up, off the
+            // path to the first page, leaving the old or the new document on disk as before.
+            const bool stored = putSettingsDocument(response.body);
             done(true);
+            if (stored) {
+                store_.writeToDisk();
+            }
         },
         [done](const HttpError& error) {
             zelkLog("error during config request: %s", error.description.c_str());
@@ -63,18 +68,22 @@ void ZelkAppDelegate::downloadSettingsAsynchronously(std::function<void(bool)> d
 }
 
 void ZelkAppDelegate::storeSettingsDocument(const std::string& body) {
+    if (putSettingsDocument(body)) {
+        store_.writeToDisk();
+    }
+}
+
+bool ZelkAppDelegate::putSettingsDocument(const std::string& body) {
     const JsonParseResult document = reader_.parse(body);
     if (auto reason = SettingsDocument::unusableReason(document)) {
         zelkLog("settings document not usable: %s", reason->c_str());
-        return;
+        return false;
     }
     bool stored = false;
     for (JsonValue::Member member : document.value->members()) {
         stored = storeSettingsForLocale(member.value, std::string(member.name)) || stored;
     }
-    if (stored) {
-        store_.writeToDisk();
-    }
+    return stored;
 }
 
 bool ZelkAppDelegate::storeSettingsForLocale(const JsonValue& localeObject, const std::string& localeCode) {

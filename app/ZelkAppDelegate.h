@@ -53,6 +53,8 @@ class ZelkAppDelegate {
 
   private:
     static HttpRequestOptions requestOptions();
+    // Puts every locale of the document into the defaults, unwritten; false when none was usable.
+    bool putSettingsDocument(const std::string& body);
 
     HttpClient& http_;
     UserDefaults& defaults_;

@@ -62,8 +62,8 @@ TEST_F(ZelkAppDelegateTest, LaunchInstallsTheUserAgentAndReportsTheEndOfTheSetti
     http.userAgent = "Zelk 2.0 rv:2.0.1 (x86_64; Debian GNU/Linux 12; sv_SE)";
     int ended = 0;
     EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions([&] {
-        // The screen set up now finds what the request stored.
-        EXPECT_EQ(defaults.synchronized.count("sv-SE"), 1u);
+        // The screen set up now finds what the request stored; the write to disk follows.
+        EXPECT_EQ(defaults.objectForKey("sv-SE")->stringMember(keys::host), "http://h");
         ++ended;
     }));
     const std::string expected =
@@ -83,6 +83,8 @@ TEST_F(ZelkAppDelegateTest, LaunchInstallsTheUserAgentAndReportsTheEndOfTheSetti
 
     http.respond(0, R"({"sv-SE": {"urlHost": "http://h"}})");
     EXPECT_EQ(ended, 1);
+    EXPECT_EQ(defaults.synchronizeCount, 1);
+    EXPECT_EQ(defaults.synchronized.count("sv-SE"), 1u);
     EXPECT_EQ(defaults.synchronized.count(keys::userAgentDefault), 0u);
     EXPECT_TRUE(log.lines.empty());
 }
