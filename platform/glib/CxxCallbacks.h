@@ -54,6 +54,16 @@ void runWhenIdle(F function) {
         held.release(), &detail::destroyHeld<F>);
 }
 
+// Makes function (returning G_SOURCE_CONTINUE or G_SOURCE_REMOVE) the callback of source; it is destroyed
+// with the source.
+template <typename F>
+void setSourceCallback(GSource* source, F function) {
+    auto held = std::make_unique<F>(std::move(function));
+    g_source_set_callback(
+        source, [](gpointer data) -> gboolean { return (*static_cast<F*>(data))(); }, held.release(),
+        &detail::destroyHeld<F>);
+}
+
 // For a C callback that runs once with a GAsyncResult (or the like): holdForCallback moves state onto the
 // heap and gives the pointer to pass as user data; takeFromCallback in the callback takes it back, freed
 // when the result goes.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/glib/CxxCallbacks.h"
+
 namespace zelk {
 
 struct GLibRunLoop::Timer {
@@ -65,14 +67,14 @@ void GLibRunLoop::cancelTimer(TimerId timer) {
 }
 
 void GLibRunLoop::post(std::function<void()> action) {
-    auto* heldAction = new std::function<void()>(std::move(action));
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        heldAction, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    setSourceCallback(source, [action = std::move(action)]() -> gboolean {
+        action();
+        return G_SOURCE_REMOVE;
+    });
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
 }
 
 }  // namespace zelk

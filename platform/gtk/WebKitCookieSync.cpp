@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/glib/CxxCallbacks.h"
 #include "platform/soup/SoupCookies.h"
 
 namespace zelk {
@@ -215,8 +216,8 @@ void WebKitCookieSync::onStorageChanged(const HttpCookie& cookie, bool removed) 
 }
 
 void WebKitCookieSync::pushToWebKit(const HttpCookie& cookie, bool removed) {
-    auto* push = new Push{this, identityOf(cookie), removed};
-    ++pushesInFlight_[push->identity];
+    ++pushesInFlight_[identityOf(cookie)];
+    gpointer push = holdForCallback(Push{this, identityOf(cookie), removed});
     SoupCookie* soupCookie = newSoupCookie(cookie);
     if (removed) {
         webkit_cookie_manager_delete_cookie(manager_.get(), soupCookie, cancellable_.get(),
@@ -229,7 +230,7 @@ void WebKitCookieSync::pushToWebKit(const HttpCookie& cookie, bool removed) {
 }
 
 void WebKitCookieSync::onPushed(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Push> push(static_cast<Push*>(data));
+    const std::unique_ptr<Push> push = takeFromCallback<Push>(data);
     GError* error = nullptr;
     if (push->removed) {
         webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);

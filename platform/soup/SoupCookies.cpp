@@ -8,10 +8,9 @@ SoupCookie* newSoupCookie(const HttpCookie& cookie) {
     SoupCookie* soupCookie = soup_cookie_new(cookie.name.c_str(), cookie.value.c_str(), cookie.domain.c_str(),
                                              cookie.path.c_str(), -1);
     if (cookie.expires) {
-        GDateTime* expires = g_date_time_new_from_unix_utc(*cookie.expires);
+        g_autoptr(GDateTime) expires = g_date_time_new_from_unix_utc(*cookie.expires);
         if (expires) {
             soup_cookie_set_expires(soupCookie, expires);
-            g_date_time_unref(expires);
         }
     }
     soup_cookie_set_secure(soupCookie, cookie.secure);
@@ -38,17 +37,14 @@ bool cookieAppliesToUrl(const HttpCookie& cookie, GUri* url) {
         return false;
     }
     // Host names compare without case; libsoup's suffix match for domain cookies does not fold case itself.
-    gchar* host = g_ascii_strdown(g_uri_get_host(url), -1);
+    g_autofree gchar* host = g_ascii_strdown(g_uri_get_host(url), -1);
     HttpCookie folded = cookie;
-    gchar* domain = g_ascii_strdown(cookie.domain.c_str(), -1);
+    g_autofree gchar* domain = g_ascii_strdown(cookie.domain.c_str(), -1);
     folded.domain = domain;
-    g_free(domain);
-    SoupCookie* soupCookie = newSoupCookie(folded);
+    g_autoptr(SoupCookie) soupCookie = newSoupCookie(folded);
     // soup_cookie_applies_to_uri judges path, secure flag and expiry; the domain is judged separately.
     const bool applies =
         soup_cookie_domain_matches(soupCookie, host) && soup_cookie_applies_to_uri(soupCookie, url);
-    soup_cookie_free(soupCookie);
-    g_free(host);
     return applies;
 }
 

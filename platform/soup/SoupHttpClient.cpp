@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/LoggableUrl.h"
 #include "platform/StandardUserAgent.h"
+#include "platform/glib/CxxCallbacks.h"
 #include "platform/glib/GObjectPtr.h"
 #include "platform/soup/ResponseBodyDecoder.h"
 #include "platform/soup/SoupCookies.h"
@@ -23,8 +24,8 @@ bool isFollowedRedirect(guint status) {
 
 // A parsed http or https URL with a host, or nullptr.
 GUri* parseHttpUrl(const char* url, GUri* base = nullptr) {
-    GUri* parsed = base ? g_uri_parse_relative(base, url, httpUriFlags, nullptr)
-                        : g_uri_parse(url, httpUriFlags, nullptr);
+    g_autoptr(GUri) parsed = base ? g_uri_parse_relative(base, url, httpUriFlags, nullptr)
+                                  : g_uri_parse(url, httpUriFlags, nullptr);
     if (!parsed) {
         return nullptr;
     }
@@ -32,29 +33,30 @@ GUri* parseHttpUrl(const char* url, GUri* base = nullptr) {
     const char* host = g_uri_get_host(parsed);
     if (!scheme || (g_ascii_strcasecmp(scheme, "http") != 0 && g_ascii_strcasecmp(scheme, "https") != 0) ||
         !host || !*host) {
-        g_uri_unref(parsed);
         return nullptr;
     }
-    return parsed;
+    return static_cast<GUri*>(g_steal_pointer(&parsed));
+}
+
+bool isHttpUrl(const std::string& url) {
+    g_autoptr(GUri) parsed = parseHttpUrl(url.c_str());
+    return parsed != nullptr;
 }
 
 std::string uriText(GUri* uri) {
-    gchar* text = g_uri_to_string(uri);
-    std::string result = text;
-    g_free(text);
-    return result;
+    g_autofree gchar* text = g_uri_to_string(uri);
+    return text;
 }
 
 std::string hostAndPort(const std::string& url) {
-    GUri* parsed = parseHttpUrl(url.c_str());
+    g_autoptr(GUri) parsed = parseHttpUrl(url.c_str());
     if (!parsed) {
-        return url;
+        return loggableUrl(url);
     }
     std::string text = g_uri_get_host(parsed);
     if (g_uri_get_port(parsed) > 0) {
         text += ":" + std::to_string(g_uri_get_port(parsed));
     }
-    g_uri_unref(parsed);
     return text;
 }
 
@@ -114,20 +116,6 @@ struct SoupHttpClient::Transfer {
 
 namespace {
 
-// The user data of one asynchronous call keeps its transfer alive until the call has completed.
-template <typename T>
-std::shared_ptr<T>* hold(const std::shared_ptr<T>& transfer) {
-    return new std::shared_ptr<T>(transfer);
-}
-
-template <typename T>
-std::shared_ptr<T> release(gpointer data) {
-    auto* held = static_cast<std::shared_ptr<T>*>(data);
-    std::shared_ptr<T> transfer = std::move(*held);
-    delete held;
-    return transfer;
-}
-
 // Closes a body stream without waiting for the rest of it: the cancellable has been cancelled.
 void discardStream(GInputStream* stream, GCancellable* cancelled) {
     g_input_stream_close_async(
@@ -186,13 +174,12 @@ SoupSession* SoupHttpClient::newSession(Seconds inactivityTimeout) {
 }
 
 bool SoupHttpClient::trustCertificateAuthorities(const std::string& pemFile) {
-    GTlsDatabase* database = g_tls_file_database_new(pemFile.c_str(), nullptr);
+    g_autoptr(GTlsDatabase) database = g_tls_file_database_new(pemFile.c_str(), nullptr);
     if (!database) {
         return false;
     }
     soup_session_set_tls_database(session_.get(), database);
     soup_session_set_tls_database(syncSession_.get(), database);
-    g_object_unref(database);
     return true;
 }
 
@@ -221,12 +208,10 @@ SoupHttpClient::TransferPtr SoupHttpClient::newTransfer(const std::string& url,
 
 HttpResult SoupHttpClient::sendSynchronousGet(const std::string& url, const HttpRequestOptions& options) {
     HttpResult outcome;
-    GUri* parsed = parseHttpUrl(url.c_str());
-    if (!parsed) {
+    if (!isHttpUrl(url)) {
         outcome.error = HttpError{"The address " + loggableUrl(url) + " is not a valid http or https URL."};
         return outcome;
     }
-    g_uri_unref(parsed);
 
     ++synchronousEpoch_;
     activity_.requestBegan();
@@ -253,14 +238,12 @@ HttpResult SoupHttpClient::sendSynchronousGet(const std::string& url, const Http
 void SoupHttpClient::sendAsynchronousGet(const std::string& url, CompletionHandler completion,
                                          FailureHandler failure, const HttpRequestOptions& options) {
     activity_.requestBegan();
-    GUri* parsed = parseHttpUrl(url.c_str());
-    if (!parsed) {
+    if (!isHttpUrl(url)) {
         deliver(HttpResult{std::nullopt, HttpError{"The address " + loggableUrl(url) +
                                                    " is not a valid http or https URL."}},
                 std::move(completion), std::move(failure));
         return;
     }
-    g_uri_unref(parsed);
 
     TransferPtr transfer = newTransfer(url, options, session_.get(), g_main_context_default());
     queue_.add([this, transfer, completion = std::move(completion),
@@ -299,14 +282,13 @@ void SoupHttpClient::deliver(HttpResult result, CompletionHandler completion, Fa
 }
 
 void SoupHttpClient::startHop(const TransferPtr& transfer) {
-    GUri* uri = parseHttpUrl(transfer->url.c_str());
+    g_autoptr(GUri) uri = parseHttpUrl(transfer->url.c_str());
     if (!uri) {
         failTransfer(transfer,
                      "The address " + loggableUrl(transfer->url) + " is not a valid http or https URL.");
         return;
     }
     SoupMessage* message = soup_message_new_from_uri(SOUP_METHOD_GET, uri);
-    g_uri_unref(uri);
     soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
     SoupMessageHeaders* headers = soup_message_get_request_headers(message);
     // libsoup writes header values as they are: these bytes are what the server receives.
@@ -320,36 +302,31 @@ void SoupHttpClient::startHop(const TransferPtr& transfer) {
     transfer->status = 0;
     armInactivityTimer(transfer);
     // Once the request is out, the socket's time-out waits for the head: it sees every byte of it.
-    g_signal_connect_data(
-        message, "wrote-body", G_CALLBACK(+[](SoupMessage*, gpointer data) {
-            if (TransferPtr transfer = static_cast<std::weak_ptr<Transfer>*>(data)->lock()) {
-                Transfer::stop(transfer->inactivityTimer);
-            }
-        }),
-        new std::weak_ptr<Transfer>(transfer),
-        [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Transfer>*>(data); },
-        static_cast<GConnectFlags>(0));
+    connectSignal<void(SoupMessage*)>(message, "wrote-body",
+                                      [weak = std::weak_ptr<Transfer>(transfer)](SoupMessage*) {
+                                          if (TransferPtr held = weak.lock()) {
+                                              Transfer::stop(held->inactivityTimer);
+                                          }
+                                      });
     soup_session_send_async(
         transfer->session, message, G_PRIORITY_DEFAULT, transfer->cancellable.get(),
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            TransferPtr transfer = release<Transfer>(data);
-            GError* error = nullptr;
+            const TransferPtr transfer = *takeFromCallback<TransferPtr>(data);
+            g_autoptr(GError) error = nullptr;
             GInputStream* body = soup_session_send_finish(SOUP_SESSION(source), result, &error);
             if (transfer->ended || !transfer->client) {
                 if (body) {
                     discardStream(body, transfer->cancellable.get());
                 }
-                g_clear_error(&error);
                 return;
             }
             if (!body) {
                 transfer->client->failTransfer(transfer, transfer->client->describe(error, *transfer));
-                g_error_free(error);
                 return;
             }
             transfer->client->headersArrived(transfer, body);
         },
-        hold(transfer));
+        holdForCallback(transfer));
 }
 
 void SoupHttpClient::headersArrived(const TransferPtr& transfer, GInputStream* body) {
@@ -362,14 +339,13 @@ void SoupHttpClient::headersArrived(const TransferPtr& transfer, GInputStream* b
 
     const char* location = soup_message_headers_get_one(headers, "Location");
     if (isFollowedRedirect(transfer->status) && location) {
-        GUri* next = parseHttpUrl(location, soup_message_get_uri(message));
+        g_autoptr(GUri) next = parseHttpUrl(location, soup_message_get_uri(message));
         if (!next) {
             failTransfer(transfer, std::string("The server redirected the request to an unusable address (") +
                                        loggableUrl(location) + ").");
             return;
         }
         std::string nextUrl = uriText(next);
-        g_uri_unref(next);
         if (transfer->redirects == maxRedirects) {
             failTransfer(transfer, "The server redirected the request more than " +
                                        std::to_string(maxRedirects) + " times in a row (" +
@@ -413,15 +389,12 @@ void SoupHttpClient::readBody(const TransferPtr& transfer) {
     g_input_stream_read_bytes_async(
         transfer->body.get(), readChunkSize, G_PRIORITY_DEFAULT, transfer->cancellable.get(),
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            TransferPtr transfer = release<Transfer>(data);
+            const TransferPtr transfer = *takeFromCallback<TransferPtr>(data);
             transfer->readPending = false;
-            GError* error = nullptr;
-            GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+            g_autoptr(GError) error = nullptr;
+            g_autoptr(GBytes) chunk =
+                g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
             if (transfer->ended || !transfer->client) {
-                if (chunk) {
-                    g_bytes_unref(chunk);
-                }
-                g_clear_error(&error);
                 if (transfer->body) {
                     discardStream(G_INPUT_STREAM(g_object_ref(transfer->body.get())),
                                   transfer->cancellable.get());
@@ -431,13 +404,11 @@ void SoupHttpClient::readBody(const TransferPtr& transfer) {
             }
             if (!chunk) {
                 transfer->client->failTransfer(transfer, transfer->client->describe(error, *transfer));
-                g_error_free(error);
                 return;
             }
             transfer->client->bodyChunkArrived(transfer, chunk);
-            g_bytes_unref(chunk);
         },
-        hold(transfer));
+        holdForCallback(transfer));
 }
 
 void SoupHttpClient::bodyChunkArrived(const TransferPtr& transfer, GBytes* chunk) {
@@ -522,20 +493,16 @@ void SoupHttpClient::armDeadline(const TransferPtr& transfer) {
         return;
     }
     transfer->deadlineTimer = g_timeout_source_new(milliseconds(*transfer->options.deadline));
-    g_source_set_callback(
-        transfer->deadlineTimer,
-        [](gpointer data) -> gboolean {
-            TransferPtr transfer = static_cast<std::weak_ptr<Transfer>*>(data)->lock();
-            if (transfer && !transfer->ended && transfer->client) {
-                transfer->client->failTransfer(
-                    transfer, "The request took longer than its limit of " +
-                                  secondsText(transfer->options.deadline->count()) + " seconds (" +
-                                  loggableUrl(transfer->url) + ").");
-            }
-            return G_SOURCE_REMOVE;
-        },
-        new std::weak_ptr<Transfer>(transfer),
-        [](gpointer data) { delete static_cast<std::weak_ptr<Transfer>*>(data); });
+    // Timers hold their transfer weakly: a transfer that ended destroys its timers.
+    setSourceCallback(transfer->deadlineTimer, [weak = std::weak_ptr<Transfer>(transfer)]() -> gboolean {
+        TransferPtr held = weak.lock();
+        if (held && !held->ended && held->client) {
+            held->client->failTransfer(held, "The request took longer than its limit of " +
+                                                 secondsText(held->options.deadline->count()) + " seconds (" +
+                                                 loggableUrl(held->url) + ").");
+        }
+        return G_SOURCE_REMOVE;
+    });
     g_source_attach(transfer->deadlineTimer, transfer->context);
 }
 
@@ -543,26 +510,22 @@ void SoupHttpClient::armInactivityTimer(const TransferPtr& transfer) {
     Transfer::stop(transfer->inactivityTimer);
     transfer->inactivityTimer = g_timeout_source_new(milliseconds(inactivityTimeout_));
     transfer->timerEpoch = synchronousEpoch_;
-    // The timer holds the transfer weakly: a transfer that ended destroys its timer.
-    g_source_set_callback(transfer->inactivityTimer, &SoupHttpClient::inactivityTimerFired,
-                          new std::weak_ptr<Transfer>(transfer),
-                          [](gpointer data) { delete static_cast<std::weak_ptr<Transfer>*>(data); });
+    setSourceCallback(transfer->inactivityTimer, [weak = std::weak_ptr<Transfer>(transfer)]() -> gboolean {
+        if (TransferPtr held = weak.lock(); held && !held->ended && held->client) {
+            held->client->inactivityTimerFired(held);
+        }
+        return G_SOURCE_REMOVE;
+    });
     g_source_attach(transfer->inactivityTimer, transfer->context);
 }
 
-gboolean SoupHttpClient::inactivityTimerFired(gpointer data) {
-    TransferPtr transfer = static_cast<std::weak_ptr<Transfer>*>(data)->lock();
-    if (!transfer || transfer->ended || !transfer->client) {
-        return G_SOURCE_REMOVE;
-    }
-    SoupHttpClient* client = transfer->client;
-    if (transfer->context == g_main_context_default() && transfer->timerEpoch != client->synchronousEpoch_) {
+void SoupHttpClient::inactivityTimerFired(const TransferPtr& transfer) {
+    if (transfer->context == g_main_context_default() && transfer->timerEpoch != synchronousEpoch_) {
         // A synchronous request held the main loop: what arrived meanwhile has not been read yet.
-        client->armInactivityTimer(transfer);
-        return G_SOURCE_REMOVE;
+        armInactivityTimer(transfer);
+        return;
     }
-    client->failTransfer(transfer, client->timedOutText(*transfer));
-    return G_SOURCE_REMOVE;
+    failTransfer(transfer, timedOutText(*transfer));
 }
 
 std::string SoupHttpClient::timedOutText(const Transfer& transfer) const {

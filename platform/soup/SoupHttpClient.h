@@ -90,7 +90,7 @@ class SoupHttpClient : public HttpClient {
     void failBodyTooLarge(const TransferPtr& transfer, const std::string& description);
     void armDeadline(const TransferPtr& transfer);
     void armInactivityTimer(const TransferPtr& transfer);
-    static gboolean inactivityTimerFired(gpointer data);
+    void inactivityTimerFired(const TransferPtr& transfer);
     std::string describe(const GError* error, const Transfer& transfer) const;
     std::string timedOutText(const Transfer& transfer) const;
 
