@@ -17,14 +17,16 @@ struct TextHighlight {
 };
 
 // What one row of a table shows, as plain data: a title on the left (with an optional coloured part) and a
-// detail text on the right of the same line. The toolkit keeps a pool of row widgets per reuse identifier.
+// detail text on the right of the same line. The toolkit recycles row widgets (per reuse identifier).
 struct TableViewCell {
     std::string reuseIdentifier;
     std::string text;
     std::optional<TextHighlight> textHighlight;
     double textFontSize = 0;  // points; 0 keeps the toolkit's own size
     std::string detailText;
-    Color detailTextColor;
+    // The detail in the sale colour (red) instead of the regular one (black). Which red and which black is
+    // the style's: the dark style draws them lighter, so that they stay readable on its dark rows.
+    bool detailInSaleColor = false;
     bool operator==(const TableViewCell&) const = default;
 };
 

@@ -185,7 +185,6 @@ TableViewCell ZelkSearchController::tableViewCellForRow(std::size_t row) {
     TableViewCell cell;
     cell.reuseIdentifier = kSearchResultCellIdentifier;
     cell.textFontSize = kTitleFontSize;
-    cell.detailTextColor = kRegularPriceColor;
     if (row >= currentSearchResults_.size()) {
         return cell;
     }
@@ -196,7 +195,7 @@ TableViewCell ZelkSearchController::tableViewCellForRow(std::size_t row) {
         cell.textHighlight = TextHighlight{shown.highlight->first, shown.highlight->second, kHighlightColor};
     }
     cell.detailText = shown.price;
-    cell.detailTextColor = shown.onSale ? kOnSalePriceColor : kRegularPriceColor;
+    cell.detailInSaleColor = shown.onSale;
     return cell;
 }
 

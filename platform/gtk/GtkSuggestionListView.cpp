@@ -155,12 +155,12 @@ void GtkSuggestionListView::onBind(GtkSignalListItemFactory*, GtkListItem* item,
 
     auto* detail = GTK_LABEL(g_object_get_data(G_OBJECT(button), kDetailKey));
     gtk_label_set_text(detail, cell.detailText.c_str());
-    g_autoptr(PangoAttrList) detailAttributes = pango_attr_list_new();
-    pango_attr_list_insert(detailAttributes,
-                           pango_attr_foreground_new(colorChannel(cell.detailTextColor.red),
-                                                     colorChannel(cell.detailTextColor.green),
-                                                     colorChannel(cell.detailTextColor.blue)));
-    gtk_label_set_attributes(detail, detailAttributes);
+    // Both colours are named colours of the style sheet, with light and dark values.
+    if (cell.detailInSaleColor) {
+        gtk_widget_add_css_class(GTK_WIDGET(detail), "on-sale");
+    } else {
+        gtk_widget_remove_css_class(GTK_WIDGET(detail), "on-sale");
+    }
 
     const std::string name = cell.detailText.empty() ? cell.text : cell.text + ", " + cell.detailText;
     gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);

@@ -1,7 +1,7 @@
 """Every screen in one style (light or dark, the first argument) at a phone's size and a desktop's: the start
 page, search with suggestions, the no-connection view, the store map with a callout and the store details.
 Each is saved as screenshots/<screen>-<style>-<width>x<height>.png (the metainfo's screenshots), and the
-text of the bar, the callout and the detail screen is measured: a contrast of at least 4.5:1."""
+text of the bar, a suggestion, the callout and the detail screen is measured: a contrast of at least 4.5:1."""
 
 import os
 import shutil
@@ -125,7 +125,9 @@ def visit(style, size):
         entry = session.find(role="entry", what="the search entry")
         session.set_text(entry, "ham")
         session.find(role="list item", what="a suggestion row", timeout=15)
-        screens.shot("search")
+        path = screens.shot("search")
+        price = session.find(role="label", name=lambda n: n.startswith("\u00a3"), what="a suggestion's price")
+        screens.measure(path, "a suggestion's price", price)
         session.press_key("Escape")
         session.gone(role="entry", what="search mode to end")
 

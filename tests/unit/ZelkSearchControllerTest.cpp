@@ -417,10 +417,10 @@ TEST_F(ZelkSearchControllerTest, ResponseReplacesTheListAndReloadsIt) {
     EXPECT_EQ(rows[0].textHighlight, (TextHighlight{5, 3, Color{0, 0.6, 0.96, 1}}));
     EXPECT_EQ(rows[0].textFontSize, 14);
     EXPECT_EQ(rows[0].detailText, "99 kr");
-    EXPECT_EQ(rows[0].detailTextColor, (Color{1, 0, 0, 1}));
+    EXPECT_TRUE(rows[0].detailInSaleColor);
     EXPECT_EQ(rows[1].text, "Saw");
     EXPECT_EQ(rows[1].textHighlight, std::nullopt);
-    EXPECT_EQ(rows[1].detailTextColor, (Color{0, 0, 0, 1}));
+    EXPECT_FALSE(rows[1].detailInSaleColor);
     EXPECT_THAT(logSink.lines, IsEmpty());
 
     // Drawn with the text of the moment of drawing.
