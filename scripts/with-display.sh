@@ -5,6 +5,7 @@
 # The X server's and the session bus's own output (and that of the services the bus starts) goes to
 # $ZELK_DISPLAY_LOG when that is set, and is discarded otherwise: the command's output stays its own.
 set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 log=${ZELK_DISPLAY_LOG:-/dev/null}
 [ "$log" = /dev/null ] || mkdir -p "$(dirname "$log")"
 xvfb_pid=
@@ -50,9 +51,10 @@ if [ -z "${DISPLAY:-}" ] || [ "${ZELK_OWN_DISPLAY:-1}" = 1 ]; then
   xprop -root -remove AT_SPI_BUS >/dev/null 2>&1 || true
 fi
 
+# The bus can start only the accessibility bus and dconf (scripts/dbus/session.conf says why).
 address_file=$(mktemp)
 files+=("$address_file")
-dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$address_file" >>"$log" 2>&1 </dev/null &
+dbus-daemon --config-file="$top/scripts/dbus/session.conf" --nofork --nopidfile --print-address=4 4>"$address_file" >>"$log" 2>&1 </dev/null &
 bus_pid=$!
 if ! address=$(wait_for_line "$bus_pid" "$address_file"); then
   echo "with-display: the D-Bus session did not start" >&2
