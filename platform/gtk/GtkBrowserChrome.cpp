@@ -2,18 +2,20 @@
 
 #include <string>
 
+#include "platform/gtk/BarButtonNames.h"
+
 namespace zelk {
 
 namespace {
 
-// Screen readers name a button by these when the shop's caption is empty or missing; the caption on screen
-// stays as the shop gave it.
-constexpr const char* kDefaultButtonNames[5] = {"Products", "Stores", "Basket", "Catalogue", "More"};
+constexpr int kBasket = 2;
 
 }  // namespace
 
 GtkBrowserChrome::GtkBrowserChrome(Widgets widgets) : widgets_(widgets) {
     gtk_widget_set_visible(GTK_WIDGET(widgets_.badge), FALSE);
+    // The count is part of the basket button's name: the badge is no node of its own for screen readers.
+    gtk_accessible_update_state(GTK_ACCESSIBLE(widgets_.badge), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
 }
 
 GtkBrowserChrome::~GtkBrowserChrome() {
@@ -28,21 +30,21 @@ void GtkBrowserChrome::setBarTitles(const BarTitles& titles) {
     for (int index = 0; index < 5; ++index) {
         const std::string caption = captions[index]->value_or("");
         gtk_label_set_text(widgets_.barLabels[index], caption.c_str());
-        gtk_accessible_update_property(GTK_ACCESSIBLE(widgets_.barButtons[index]),
-                                       GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                       caption.empty() ? kDefaultButtonNames[index] : caption.c_str(), -1);
+        BarButtonNames::apply(widgets_.barButtons[index],
+                              index == kBasket ? BarButtonNames::basketName(caption, badgeCount_)
+                                               : BarButtonNames::name(index, caption));
     }
+    basketCaption_ = titles.basket;
 }
 
 void GtkBrowserChrome::setBadgeCount(std::optional<int> count) {
     if (count) {
         const std::string text = std::to_string(*count);
         gtk_label_set_text(widgets_.badge, text.c_str());
-        const std::string name = "Basket, " + text + (*count == 1 ? " item" : " items");
-        gtk_accessible_update_property(GTK_ACCESSIBLE(widgets_.badge), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                       name.c_str(), -1);
     }
     gtk_widget_set_visible(GTK_WIDGET(widgets_.badge), count.has_value());
+    badgeCount_ = count;
+    BarButtonNames::apply(widgets_.barButtons[kBasket], BarButtonNames::basketName(basketCaption_, count));
 }
 
 void GtkBrowserChrome::setNoConnectionTexts(const std::optional<std::string>& heading,

@@ -52,6 +52,9 @@ class GtkBrowserChrome : public BrowserChrome {
 
     Widgets widgets_;
     guint noticeTimer_ = 0;
+    // The basket button's name is made of both.
+    std::optional<std::string> basketCaption_;
+    std::optional<int> badgeCount_;
 };
 
 }  // namespace zelk

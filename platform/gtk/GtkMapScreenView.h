@@ -25,6 +25,9 @@ class GtkMapScreenView : public MapScreenView {
   private:
     std::array<BarButton, 5> bar_;
     GtkLabel* badge_;
+    // The basket button's name is made of both.
+    std::optional<std::string> basketCaption_;
+    std::optional<int> badgeCount_;
 };
 
 }  // namespace zelk

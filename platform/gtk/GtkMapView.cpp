@@ -1,5 +1,7 @@
 #include "platform/gtk/GtkMapView.h"
 
+#include "platform/Translation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -115,7 +117,7 @@ GtkMapView::GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSou
     shumate_marker_set_selectable(userMarker_.get(), FALSE);
     gtk_widget_set_can_target(GTK_WIDGET(userMarker_.get()), FALSE);
     gtk_accessible_update_property(GTK_ACCESSIBLE(userMarker_.get()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   "Your position", -1);
+                                   _("Your position"), -1);
 
     nameZoomButtons(GTK_WIDGET(map));
     // On a narrow screen the scale and the tiles' attribution (which has to stay) would overlap.
@@ -159,9 +161,9 @@ void GtkMapView::nameZoomButtons(GtkWidget* widget) {
         }
         const char* name = nullptr;
         if (icon != nullptr && g_str_has_prefix(icon, "zoom-in")) {
-            name = "Zoom in";
+            name = _("Zoom in");
         } else if (icon != nullptr && g_str_has_prefix(icon, "zoom-out")) {
-            name = "Zoom out";
+            name = _("Zoom out");
         }
         if (name != nullptr) {
             gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, name, -1);
@@ -551,10 +553,12 @@ void GtkMapView::setClusters(const std::vector<Cluster>& wanted) {
         Cluster& cluster = clusterAt(i);
         if (cluster.count != wanted[i].count) {
             const std::string count = std::to_string(wanted[i].count);
-            const std::string name = count + " stores";
+            g_autofree char* name = g_strdup_printf(
+                pluralForm("%d store", "%d stores", static_cast<unsigned long>(wanted[i].count)),
+                wanted[i].count);
             gtk_label_set_text(GTK_LABEL(cluster.label), count.c_str());
             gtk_accessible_update_property(GTK_ACCESSIBLE(shumate_marker_get_child(cluster.marker.get())),
-                                           GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
+                                           GTK_ACCESSIBLE_PROPERTY_LABEL, name, -1);
         }
         cluster.count = wanted[i].count;
         cluster.latitude = wanted[i].latitude;

@@ -1,5 +1,7 @@
 #include "platform/gtk/GtkPinAnnotationView.h"
 
+#include "platform/Translation.h"
+
 namespace zelk {
 
 namespace {
@@ -78,11 +80,21 @@ GtkPinAnnotationView::~GtkPinAnnotationView() {
     }
 }
 
+std::string GtkPinAnnotationView::storeName() const {
+    // A store without a title is named by its address, or else as a store.
+    for (const auto& text : {annotation_ ? owned(annotation_->title()) : std::nullopt,
+                             annotation_ ? owned(annotation_->subtitle()) : std::nullopt}) {
+        if (text && !text->empty()) {
+            return *text;
+        }
+    }
+    return _("Store");
+}
+
 void GtkPinAnnotationView::setAnnotation(std::shared_ptr<MapAnnotation> annotation) {
     annotation_ = std::move(annotation);
-    const std::optional<std::string> title = annotation_ ? owned(annotation_->title()) : std::nullopt;
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   title ? title->c_str() : "", -1);
+                                   storeName().c_str(), -1);
     if (annotation_) {
         const Coordinate where = annotation_->coordinate();
         shumate_location_set_location(SHUMATE_LOCATION(widget()), where.latitude, where.longitude);
@@ -177,10 +189,9 @@ void GtkPinAnnotationView::fillCallout() {
     gtk_widget_set_visible(subtitleLabel_, subtitle && !subtitle->empty());
     const bool named = title && !title->empty();
     gtk_widget_set_visible(titleLabel_, named);
-    const std::string name = "Details of " + (named ? *title : std::string("the store"));
-    gtk_accessible_update_property(GTK_ACCESSIBLE(detailButton_), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(),
-                                   -1);
-    gtk_widget_set_tooltip_text(detailButton_, "Details");
+    g_autofree char* name = g_strdup_printf(_("Details of %s"), storeName().c_str());
+    gtk_accessible_update_property(GTK_ACCESSIBLE(detailButton_), GTK_ACCESSIBLE_PROPERTY_LABEL, name, -1);
+    gtk_widget_set_tooltip_text(detailButton_, _("Details"));
 }
 
 void GtkPinAnnotationView::openCallout() {

@@ -47,6 +47,7 @@ class GtkPinAnnotationView : public PinAnnotationView {
   private:
     void buildCallout();
     void fillCallout();
+    std::string storeName() const;
     static void onPopoverClosed(GtkPopover* popover, gpointer data);
     static void onActivate(GSimpleAction* action, GVariant* parameter, gpointer data);
     static void onDetailClicked(GtkButton* button, gpointer data);

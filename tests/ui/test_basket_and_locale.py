@@ -21,7 +21,8 @@ def test():
                                    lambda: session.find_colour_in_page(ADD_TO_BASKET_BLUE))
         clicked = time.monotonic()
         session.click_at(*button)
-        session.find(name="Basket, 1 item", what="the badge with 1", timeout=5)
+        # The count is part of the basket button's name, as the settings caption it.
+        session.find(role="push button", name="Basket, 1 item", what="the basket button with 1", timeout=5)
         elapsed = time.monotonic() - clicked
         session.screenshot("2-badge-1")
         if elapsed > 1.0:
@@ -45,12 +46,14 @@ def test():
         session.wait_for_request("the Finnish start page", lambda r: r.target == "/fi-FI", after=seen)
 
         finnish = settings["fi-FI"]["menu"][0]
-        for key in ("products", "stores", "basket", "catalogue", "more"):
+        for key in ("products", "stores", "catalogue", "more"):
             session.find(role="push button", name=finnish[key]["title"], what=f"the Finnish {key} label")
         session.wait_for_page_loaded()
         session.screenshot("3-fi-FI")
-        # The badge keeps the basket: the count did not change with the language.
-        session.find(name="Basket, 1 item", what="the badge after the switch")
+        # The badge keeps the basket: the count did not change with the language, and the button's name
+        # takes the Finnish caption.
+        session.find(role="push button", name=finnish["basket"]["title"] + ", 1 item",
+                     what="the Finnish basket button with 1")
 
 
 if __name__ == "__main__":
