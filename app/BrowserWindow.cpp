@@ -2,6 +2,9 @@
 
 #include <webkit/webkit.h>
 
+#include "BuildConfig.h"
+#include "browser/PageZoom.h"
+
 #include "platform/Log.h"
 
 namespace zelk {
@@ -33,6 +36,10 @@ constexpr Shortcut kShortcuts[] = {
     {"<Control>f", Command::find, GTK_PHASE_CAPTURE},
     {"<Alt>Left|<Alt>KP_Left|Back", Command::back, GTK_PHASE_CAPTURE},
     {"<Alt>Right|<Alt>KP_Right|Forward", Command::forward, GTK_PHASE_CAPTURE},
+    {"<Control>r|F5|Reload", Command::reload, GTK_PHASE_CAPTURE},
+    {"<Control>plus|<Control>equal|<Control>KP_Add|ZoomIn", Command::zoomIn, GTK_PHASE_CAPTURE},
+    {"<Control>minus|<Control>KP_Subtract|ZoomOut", Command::zoomOut, GTK_PHASE_CAPTURE},
+    {"<Control>0|<Control>KP_0", Command::zoomReset, GTK_PHASE_CAPTURE},
     {"slash", Command::slash, GTK_PHASE_BUBBLE},
 };
 
@@ -144,6 +151,8 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
     screenHost_->registerSegue(kShowMapSegue, [this] { return storeLocator_->buildMapPresentation(); });
     connectActions();
     connectKeyboardAndMouse();
+    g_signal_connect(webView_->webKitWebView(), "notify::title",
+                     G_CALLBACK(&BrowserWindow::onPageTitleChanged), this);
 }
 
 BrowserWindow::~BrowserWindow() {
@@ -204,6 +213,32 @@ void BrowserWindow::connectActions() {
          +[](GSimpleAction*, GVariant*, gpointer data) {
              static_cast<BrowserWindow*>(data)->screen_->stopLoading();
          },
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
+        {"reload",
+         +[](GSimpleAction*, GVariant*, gpointer data) {
+             static_cast<BrowserWindow*>(data)->webView_->reload();
+         },
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
+        {"zoom-in",
+         +[](GSimpleAction*, GVariant*, gpointer data) { static_cast<BrowserWindow*>(data)->zoom(+1); },
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
+        {"zoom-out",
+         +[](GSimpleAction*, GVariant*, gpointer data) { static_cast<BrowserWindow*>(data)->zoom(-1); },
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
+        {"zoom-reset",
+         +[](GSimpleAction*, GVariant*, gpointer data) { static_cast<BrowserWindow*>(data)->zoom(0); },
          nullptr,
          nullptr,
          nullptr,
@@ -281,6 +316,18 @@ bool BrowserWindow::runCommand(Command command) {
         case Action::goForward:
             activate("forward");
             return true;
+        case Action::reload:
+            activate("reload");
+            return true;
+        case Action::zoomIn:
+            activate("zoom-in");
+            return true;
+        case Action::zoomOut:
+            activate("zoom-out");
+            return true;
+        case Action::zoomReset:
+            activate("zoom-reset");
+            return true;
         case Action::stopLoading:
             activate("stop");
             return true;
@@ -292,6 +339,16 @@ bool BrowserWindow::runCommand(Command command) {
             return true;
     }
     return false;
+}
+
+void BrowserWindow::zoom(int direction) {
+    webView_->setZoomLevel(PageZoom::next(webView_->zoomLevel(), direction));
+}
+
+void BrowserWindow::onPageTitleChanged(GObject* webView, GParamSpec*, gpointer data) {
+    const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(webView));
+    gtk_window_set_title(static_cast<BrowserWindow*>(data)->window_,
+                         title && *title ? title : build::kAppName);
 }
 
 gboolean BrowserWindow::onShortcut(GtkWidget*, GVariant* arguments, gpointer data) {

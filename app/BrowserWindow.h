@@ -74,6 +74,10 @@ class BrowserWindow {
     // Carries out a command's action; false when the key is to go on to the widgets.
     bool runCommand(CommandRules::Command command);
     static gboolean onShortcut(GtkWidget* widget, GVariant* arguments, gpointer data);
+    // The page's title is the window's, as the window list and the screen readers show it.
+    static void onPageTitleChanged(GObject* webView, GParamSpec*, gpointer data);
+    // direction > 0 zooms the page in, < 0 out, 0 back to the default.
+    void zoom(int direction);
     static gboolean onKeyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
                                  GdkModifierType state, gpointer data);
     static void onHistoryButton(GtkGestureClick* gesture, int presses, double x, double y, gpointer data);

@@ -36,6 +36,14 @@ CommandRules::Action CommandRules::decide(Command command, const State& state) {
             return Action::goBack;
         case Command::forward:
             return Action::goForward;
+        case Command::reload:
+            return Action::reload;
+        case Command::zoomIn:
+            return Action::zoomIn;
+        case Command::zoomOut:
+            return Action::zoomOut;
+        case Command::zoomReset:
+            return Action::zoomReset;
         default:
             return Action::pass;
     }

@@ -15,6 +15,11 @@ class CommandRules {
         slash,
         back,
         forward,
+        // Ctrl+R or F5; Ctrl+plus, Ctrl+minus and Ctrl+0 on the page's zoom.
+        reload,
+        zoomIn,
+        zoomOut,
+        zoomReset,
         // Any other key.
         otherKey,
     };
@@ -28,6 +33,10 @@ class CommandRules {
         leaveSearch,
         goBack,
         goForward,
+        reload,
+        zoomIn,
+        zoomOut,
+        zoomReset,
         stopLoading,
         closeAlert,
         closeMenu,

@@ -72,6 +72,18 @@ void GtkWebView::goForward() {
     }
 }
 
+void GtkWebView::reload() {
+    webkit_web_view_reload(view_.get());
+}
+
+double GtkWebView::zoomLevel() const {
+    return webkit_web_view_get_zoom_level(view_.get());
+}
+
+void GtkWebView::setZoomLevel(double level) {
+    webkit_web_view_set_zoom_level(view_.get(), level);
+}
+
 void GtkWebView::evaluateJavaScript(const std::string& script, ScriptCompletion completion) {
     webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, nullptr, nullptr, pending_.get(),
                                         &GtkWebView::onScriptEvaluated,

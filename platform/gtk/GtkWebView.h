@@ -34,6 +34,9 @@ class GtkWebView : public WebView {
     // The history, for the keyboard and the mouse's back and forward buttons.
     void goBack();
     void goForward();
+    void reload();
+    double zoomLevel() const;
+    void setZoomLevel(double level);
 
   private:
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data);

@@ -1,7 +1,10 @@
-"""The app-wide commands and the app's own texts: the window's own names and the About window (name,
+"""The window's and the app's commands and the app's own texts: the page's title is the window's; Ctrl+R
+reloads the page, Ctrl+plus and Ctrl+0 zoom it and back; the window's own names and the About window (name,
 version, licence) come in the user's language, Ctrl+W closes it, Ctrl+Q ends the app."""
 
 import os
+import re
+import urllib.request
 import subprocess
 import time
 
@@ -30,7 +33,27 @@ def activate(action):
 def test():
     # No Swedish locale need be installed: LANGUAGE picks the catalogue under the C locale.
     with zelkui.Session("app_actions", lang="C.UTF-8", env={"LANGUAGE": "sv"}) as session:
+        start = session.wait_for_request("the start page", lambda r: re.fullmatch(r"/[a-z]{2}-[A-Z]{2}", r.target))
         session.wait_for_page_loaded()
+        with urllib.request.urlopen(session.shop_url + start.target, timeout=5) as page:
+            title = re.search(r"<title>([^<]*)</title>", page.read().decode("utf-8")).group(1)
+        session.find(role="frame", name=title, what=f"the window titled {title!r}")
+
+        x, y, width, height = session.web_view_extents()
+        session.move_pointer(x + width // 2, y + height // 2)
+        seen = len(session.requests())
+        chord("r")
+        session.wait_for_request("the page again after Ctrl+R", lambda r: r.target == start.target, after=seen)
+        session.wait_for_page_loaded()
+
+        # The page's first blue block (an "Add to basket" button) moves as the page is zoomed, and comes back.
+        blue = (11, 92, 171)
+        before = zelkui.wait_until("a blue block in the page", lambda: session.find_colour_in_page(blue))
+        chord("=")
+        zelkui.wait_until("Ctrl+plus to zoom the page", lambda: session.find_colour_in_page(blue) not in (None, before))
+        chord("0")
+        zelkui.wait_until("Ctrl+0 to zoom the page back", lambda: session.find_colour_in_page(blue) == before)
+
         activate("about")
         name = os.environ.get("ZELK_APP_NAME", "Zelk")
         version = os.environ.get("ZELK_APP_VERSION", "2.0 rv:2.0.1").split("rv:")[-1]

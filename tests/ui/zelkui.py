@@ -285,7 +285,7 @@ class Session:
     # ---- the web page (not in the accessibility tree)
 
     def web_view_extents(self):
-        return self.extents(self.find(name="Shop page", what="the web view"))
+        return self.extents(self.find(name=self.own_text("Shop page"), what="the web view"))
 
     def click_at(self, x, y):
         """A real pointer click (synthetic X input) at window coordinates; the window sits at the screen's
