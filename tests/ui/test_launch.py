@@ -6,6 +6,7 @@ is set up once the answer has come."""
 import http.server
 import os
 import re
+import subprocess
 import threading
 import time
 import urllib.request
@@ -58,12 +59,39 @@ class SlowSettingsService:
         self.server.server_close()
 
 
+class WindowWatch:
+    """Notes when a window of that title is first mapped on the display: a look at the X server takes a few
+    milliseconds, where a look at the accessibility tree takes a process start."""
+
+    def __init__(self, title):
+        self.title = title
+        self.seen = None
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self._watch, daemon=True)
+        self.thread.start()
+
+    def _watch(self):
+        while not self.stop.is_set() and self.seen is None:
+            found = subprocess.run(["xwininfo", "-name", self.title], capture_output=True, text=True)
+            if "Map State: IsViewable" in found.stdout:
+                self.seen = time.monotonic()
+            else:
+                time.sleep(0.05)
+
+    def close(self):
+        self.stop.set()
+        self.thread.join()
+
+
 def test_late_settings():
     service = SlowSettingsService()
+    watch = WindowWatch("Zelk")
     try:
         with zelkui.Session("launch", lang="sv_SE.UTF-8", subfolder="late-settings",
                             settings_url=service.url) as session:
-            shown = session.window_shown - session.app_started
+            if watch.seen is None:
+                raise zelkui.UiTestFailure("the window was found in the accessibility tree but not on the display")
+            shown = watch.seen - session.app_started
             print(f"window shown {shown:.2f} s after the start")
             if shown > WINDOW_LIMIT:
                 raise zelkui.UiTestFailure(f"the window came {shown:.1f} s after the start, not within "
@@ -91,6 +119,7 @@ def test_late_settings():
             session.wait_for_page_loaded()
             session.screenshot("2-set-up-after-the-settings")
     finally:
+        watch.close()
         service.close()
 
 
