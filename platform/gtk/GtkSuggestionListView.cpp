@@ -1,5 +1,7 @@
 #include "platform/gtk/GtkSuggestionListView.h"
 
+#include <adwaita.h>
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,9 @@ namespace {
 constexpr const char* kListItemKey = "zelk-list-item";
 constexpr const char* kTitleKey = "zelk-title";
 constexpr const char* kDetailKey = "zelk-detail";
+// As wide as the button bar gets: on a wide window a row's name and price stay near each other, over the
+// middle of the page, while the row itself spans the list.
+constexpr int kRowContentWidth = 640;
 
 guint16 colorChannel(double value) {
     const double clamped = value < 0 ? 0 : (value > 1 ? 1 : value);
@@ -125,8 +130,13 @@ void GtkSuggestionListView::onSetup(GtkSignalListItemFactory*, GtkListItem* item
     gtk_box_append(GTK_BOX(line), title);
     gtk_box_append(GTK_BOX(line), detail);
 
+    GtkWidget* clamp = adw_clamp_new();
+    adw_clamp_set_maximum_size(ADW_CLAMP(clamp), kRowContentWidth);
+    adw_clamp_set_tightening_threshold(ADW_CLAMP(clamp), kRowContentWidth);
+    adw_clamp_set_child(ADW_CLAMP(clamp), line);
+
     GtkWidget* button = gtk_button_new();
-    gtk_button_set_child(GTK_BUTTON(button), line);
+    gtk_button_set_child(GTK_BUTTON(button), clamp);
     gtk_widget_add_css_class(button, "table-cell");
     gtk_widget_add_css_class(button, "flat");
     g_object_set_data(G_OBJECT(button), kListItemKey, item);
