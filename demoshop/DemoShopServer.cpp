@@ -24,6 +24,7 @@
 #include "demoshop/RequestLog.h"
 #include "demoshop/ShopData.h"
 #include "demoshop/ShopSite.h"
+#include "demoshop/TestHooks.h"
 #include "demoshop/UrlText.h"
 
 namespace zelk::demoshop {
@@ -284,6 +285,7 @@ struct DemoShopServer::Impl {
 
     DemoShopOptions options;
     FaultSwitches faults;
+    TestHooks hooks;
     RequestLog log;
     std::unique_ptr<ShopData> data;
     std::unique_ptr<ShopSite> site;
@@ -342,11 +344,18 @@ void DemoShopServer::Impl::drop(Connection* connection, httplib::Response& respo
     response.status = 500;
 }
 
+// Waits until the delay has passed since the request arrived, as the switch reads at each moment: a lower
+// delay, or none, lets a held request go at once.
 void DemoShopServer::Impl::pause(int milliseconds) const {
-    auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (running && Clock::now() < deadline) {
-        std::this_thread::sleep_for(
-            std::min<Clock::duration>(deadline - Clock::now(), std::chrono::milliseconds(50)));
+    const auto arrived = Clock::now();
+    for (;;) {
+        const auto deadline = arrived + std::chrono::milliseconds(milliseconds);
+        const auto now = Clock::now();
+        if (!running || now >= deadline) {
+            return;
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(20)));
+        milliseconds = faults.snapshot().delayMilliseconds;
     }
 }
 
@@ -374,14 +383,15 @@ void DemoShopServer::Impl::control(const ShopRequest& request, httplib::Response
         answer.body = std::move(text);
         send(response, answer, acceptsGzip);
     };
-    static const char* const actions[] = {"state", "pages-down", "pages-up",       "delay",
-                                          "drop",  "error500",   "redirect-chain", "reset"};
+    static const char* const actions[] = {"state",    "pages-down",     "pages-up", "delay",  "drop",
+                                          "error500", "redirect-chain", "reset",    "layout", "set-cookie"};
     if (std::find_if(std::begin(actions), std::end(actions), [&](const char* a) { return action == a; }) ==
         std::end(actions)) {
         plain(404, "Not Found: see demoshop/README.md for the control endpoint\n");
         return;
     }
-    bool reading = action == "state";
+    // The layout is read with GET and reported by the pages with POST.
+    bool reading = action == "state" || (action == "layout" && request.method != "POST");
     if (reading ? (request.method != "GET" && request.method != "HEAD") : request.method != "POST") {
         response.set_header("Allow", reading ? "GET, HEAD" : "POST");
         plain(405, "Method Not Allowed\n");
@@ -412,6 +422,28 @@ void DemoShopServer::Impl::control(const ShopRequest& request, httplib::Response
         faults.setRedirectHops(*hops);
     } else if (action == "reset") {
         faults.reset();
+    } else if (action == "layout") {
+        ShopResponse answer;
+        answer.contentType = "application/json; charset=utf-8";
+        answer.headers.emplace_back("Cache-Control", "no-store");
+        if (reading) {
+            answer.body = hooks.layoutJson();
+        } else if (auto report = parameter("report"); report && hooks.setLayout(*report)) {
+            answer.body = "{}\n";
+        } else {
+            plain(400, "Bad Request: layout?report=JSON with \"path\" and \"elements\"\n");
+            return;
+        }
+        send(response, answer, acceptsGzip);
+        return;
+    } else if (action == "set-cookie") {
+        auto name = parameter("name");
+        auto value = parameter("value");
+        auto maxAge = parameter("max-age") ? number("max-age", 100000000) : std::optional<int>(31536000);
+        if (!name || !value || !maxAge || !hooks.addCookie(*name, *value, *maxAge)) {
+            plain(400, "Bad Request: set-cookie?name=N&value=V[&max-age=SECONDS] (cookie characters only)\n");
+            return;
+        }
     }
     ShopResponse answer;
     answer.contentType = "application/json; charset=utf-8";
@@ -470,6 +502,13 @@ httplib::Server::HandlerResponse DemoShopServer::Impl::handle(const httplib::Req
             return HandlerResponse::Handled;
         }
 
+        // Cookies the control endpoint set ride on the next answer that is sent.
+        auto answerWithCookies = [&](ShopResponse answer) {
+            for (auto& cookie : hooks.takeCookies()) {
+                answer.headers.emplace_back("Set-Cookie", std::move(cookie));
+            }
+            send(response, answer, acceptsGzip);
+        };
         FaultSettings state = faults.snapshot();
         if (state.delayMilliseconds > 0) {
             pause(state.delayMilliseconds);
@@ -485,7 +524,7 @@ httplib::Server::HandlerResponse DemoShopServer::Impl::handle(const httplib::Req
             failure.status = 500;
             failure.contentType = "text/html; charset=utf-8";
             failure.body = site->error500Page(UrlText::toUtf8(path));
-            send(response, failure, acceptsGzip);
+            answerWithCookies(std::move(failure));
             return HandlerResponse::Handled;
         }
         if (state.redirectHops > 0 && (segments.empty() || segments[0] != "redirect")) {
@@ -497,10 +536,10 @@ httplib::Server::HandlerResponse DemoShopServer::Impl::handle(const httplib::Req
                                    "?to=" + UrlText::encodeComponent(request.target);
             hop.headers.emplace_back("Location", location);
             hop.body = "Found: " + location + "\n";
-            send(response, hop, acceptsGzip);
+            answerWithCookies(std::move(hop));
             return HandlerResponse::Handled;
         }
-        send(response, site->handle(shopRequest, acceptsGzip), acceptsGzip);
+        answerWithCookies(site->handle(shopRequest, acceptsGzip));
     } catch (const std::exception& exception) {
         response = httplib::Response();
         response.status = 500;
@@ -523,6 +562,7 @@ bool DemoShopServer::start(std::string& error) {
     if (!impl.data) {
         return false;
     }
+    impl.data->enableTestHooks(impl.options.testHooks);
     impl.site = std::make_unique<ShopSite>(*impl.data);
     if (!impl.log.open(impl.options.logPath)) {
         error = "cannot open the request log " + impl.options.logPath + ": " + std::strerror(errno);

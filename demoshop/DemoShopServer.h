@@ -13,6 +13,7 @@ struct DemoShopOptions {
     std::string dataDirectory;        // empty: defaultDataDirectory()
     std::string logPath;              // empty: no request log; "-": standard output
     std::size_t generatedStores = 0;  // 0: the stores of stores.json
+    bool testHooks = false;           // pages report their layout (see data/templates/test-hooks.html)
     FaultSettings faults;
 };
 

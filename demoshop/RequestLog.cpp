@@ -1,6 +1,10 @@
 #include "demoshop/RequestLog.h"
 
 #include <strings.h>
+#include <sys/time.h>
+
+#include <cstdio>
+#include <ctime>
 
 namespace zelk::demoshop {
 
@@ -27,12 +31,23 @@ void RequestLog::write(std::string_view method, std::string_view target, const H
     if (!file_) {
         return;
     }
-    std::string line = formatLine(method, target, headers);
+    std::string line = timestamp() + " " + formatLine(method, target, headers);
     line.push_back('\n');
     std::lock_guard lock(mutex_);
     std::fwrite(line.data(), 1, line.size(), file_);
     // Tests read the log while the server runs.
     std::fflush(file_);
+}
+
+std::string RequestLog::timestamp() {
+    timeval now{};
+    ::gettimeofday(&now, nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now.tv_sec, &utc);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(now.tv_usec / 1000));
+    return text;
 }
 
 std::string RequestLog::formatLine(std::string_view method, std::string_view target, const Headers& headers) {

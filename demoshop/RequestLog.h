@@ -9,9 +9,9 @@
 
 namespace zelk::demoshop {
 
-// One line per request: method, target, then the User-Agent, Cookie and Accept-Encoding headers as
-// they arrived on the wire:
-//   GET /appsettings.json user-agent="Zelk App, ..." cookie=- accept-encoding="gzip"
+// One line per request: the time it arrived (UTC, to the millisecond), method, target, then the
+// User-Agent, Cookie and Accept-Encoding headers as they arrived on the wire:
+//   14:05:09.318 GET /appsettings.json user-agent="Zelk App, ..." cookie=- accept-encoding="gzip"
 // A header that is missing is written "-"; a header sent twice is written twice. Inside the quotes
 // every byte outside 0x20..0x7E, and the characters " and \, are written \xHH (two upper-case hex
 // digits), so each line stays one line and the header bytes can be compared exactly. The method and
@@ -32,7 +32,9 @@ class RequestLog {
 
     void write(std::string_view method, std::string_view target, const Headers& headers);
 
+    // The line without its time.
     static std::string formatLine(std::string_view method, std::string_view target, const Headers& headers);
+    static std::string timestamp();  // HH:MM:SS.mmm, UTC
     static std::string escape(std::string_view bytes, bool escapeSpace);
 
   private:

@@ -77,7 +77,8 @@ std::unique_ptr<ShopData> ShopData::load(const std::string& directory, std::size
             !readJson(root / "catalogue.json", catalogue, error) ||
             !readJson(root / "stores.json", stores, error) ||
             !readFile(root / "templates" / "layout.html", data->layout_, error) ||
-            !readFile(root / "templates" / "error500.html", data->error500_, error)) {
+            !readFile(root / "templates" / "error500.html", data->error500_, error) ||
+            !readFile(root / "templates" / "test-hooks.html", data->testHooks_, error)) {
             return nullptr;
         }
         auto locales = LocaleTexts::load(texts, error);

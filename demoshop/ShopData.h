@@ -30,6 +30,10 @@ class ShopData {
     const StoreDirectory& stores() const { return *stores_; }
     const std::string& layoutTemplate() const { return layout_; }
     const std::string& error500Template() const { return error500_; }
+    // The script that every page carries when the shop runs with its test hooks (--test-hooks); empty
+    // otherwise.
+    const std::string& testHooksScript() const { return testHooksEnabled_ ? testHooks_ : kNone; }
+    void enableTestHooks(bool enabled) { testHooksEnabled_ = enabled; }
     // A file of static/ by its name; only the files found there at start are ever served.
     const StaticFile* staticFile(const std::string& name) const;
 
@@ -39,6 +43,9 @@ class ShopData {
     std::unique_ptr<StoreDirectory> stores_;
     std::string layout_;
     std::string error500_;
+    std::string testHooks_;
+    bool testHooksEnabled_ = false;
+    static inline const std::string kNone;
     std::map<std::string, StaticFile> staticFiles_;
 };
 

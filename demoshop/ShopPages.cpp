@@ -45,8 +45,9 @@ std::string ShopPages::layout(const LocaleTexts& texts, const std::string& title
                               const std::string& content) const {
     std::string links;
     for (const auto& locale : data_.locales()) {
-        links += "<a href=\"/" + locale.code + "\" hreflang=\"" + locale.code + "\" data-locale=\"" +
-                 locale.code + "\"" + (locale.code == texts.code ? " aria-current=\"true\"" : "") + ">" +
+        links += "<a id=\"locale-" + locale.code + "\" href=\"/" + locale.code + "\" hreflang=\"" +
+                 locale.code + "\" data-locale=\"" + locale.code + "\"" +
+                 (locale.code == texts.code ? " aria-current=\"true\"" : "") + ">" +
                  esc(locale.switcherName) + "</a>\n";
     }
     return HtmlTemplate::render(data_.layoutTemplate(), {
@@ -58,6 +59,7 @@ std::string ShopPages::layout(const LocaleTexts& texts, const std::string& title
                                                             {"localeHeading", texts.text("localeHeading")},
                                                             {"localeLinks", links},
                                                             {"content", content},
+                                                            {"testHooks", data_.testHooksScript()},
                                                         });
 }
 
@@ -72,7 +74,7 @@ std::string ShopPages::productList(const LocaleTexts& texts,
                 esc(product->name) + "</a><br><span class=\"price" + (product->onSale ? " sale" : "") +
                 "\">" + esc(product->price) + "</span>" +
                 (product->onSale ? "<span class=\"badge\">" + esc(texts.text("onSale")) + "</span>" : "") +
-                "</div><button class=\"add\" type=\"button\" data-add=\"" + id + "\">" +
+                "</div><button id=\"add-" + id + "\" class=\"add\" type=\"button\" data-add=\"" + id + "\">" +
                 esc(texts.text("addToBasket")) + "</button></li>\n";
     }
     return html + "</ul>\n";
@@ -91,7 +93,7 @@ std::string ShopPages::start(const LocaleTexts& texts) const {
                        esc(texts.categoryName(category)) + "</a></li>\n";
     }
     departments += "</ul>\n";
-    std::string content = "<h1>" + esc(texts.text("welcomeHeading")) + "</h1>\n<p>" +
+    std::string content = "<h1 id=\"heading\">" + esc(texts.text("welcomeHeading")) + "</h1>\n<p>" +
                           esc(texts.text("welcomeText")) + "</p>\n<h2>" + esc(texts.text("offersHeading")) +
                           "</h2>\n" + productList(texts, offers) + "<h2>" +
                           esc(texts.text("departmentsHeading")) + "</h2>\n" + departments;
@@ -99,7 +101,7 @@ std::string ShopPages::start(const LocaleTexts& texts) const {
 }
 
 std::string ShopPages::products(const LocaleTexts& texts) const {
-    std::string content = "<h1>" + esc(texts.text("productsHeading")) + "</h1>\n<p>" +
+    std::string content = "<h1 id=\"heading\">" + esc(texts.text("productsHeading")) + "</h1>\n<p>" +
                           esc(texts.text("productsIntro")) + "</p>\n<ul class=\"plain\">\n";
     for (const auto& category : data_.catalogue().categories()) {
         std::size_t count = 0;
@@ -129,13 +131,13 @@ std::optional<std::string> ShopPages::department(const LocaleTexts& texts,
         return std::nullopt;
     }
     std::string name = texts.categoryName(category);
-    std::string content = "<h1>" + esc(name) + "</h1>\n<p>" + esc(texts.categories.at(category).second) +
-                          "</p>\n" + productList(texts, products);
+    std::string content = "<h1 id=\"heading\">" + esc(name) + "</h1>\n<p>" +
+                          esc(texts.categories.at(category).second) + "</p>\n" + productList(texts, products);
     return layout(texts, name, content);
 }
 
 std::string ShopPages::catalogue(const LocaleTexts& texts) const {
-    std::string content = "<h1>" + esc(texts.text("catalogueHeading")) + "</h1>\n<p>" +
+    std::string content = "<h1 id=\"heading\">" + esc(texts.text("catalogueHeading")) + "</h1>\n<p>" +
                           esc(texts.text("catalogueIntro")) + "</p>\n";
     const auto& all = data_.catalogue().products(texts.code);
     for (const auto& category : data_.catalogue().categories()) {
@@ -153,8 +155,10 @@ std::string ShopPages::catalogue(const LocaleTexts& texts) const {
 
 std::string ShopPages::basket(const LocaleTexts& texts) const {
     std::string content =
-        "<h1>" + esc(texts.text("basketHeading")) + "</h1>\n<p>" + esc(texts.text("basketCount")) +
-        " <strong data-basket-count>0</strong></p>\n<p><button type=\"button\" data-empty-basket>" +
+        "<h1 id=\"heading\">" + esc(texts.text("basketHeading")) + "</h1>\n<p>" +
+        esc(texts.text("basketCount")) +
+        " <strong data-basket-count>0</strong></p>\n<p><button id=\"empty-basket\" type=\"button\" "
+        "data-empty-basket>" +
         esc(texts.text("emptyBasket")) + "</button></p>\n<p class=\"muted\">" +
         esc(texts.text("basketHint")) + "</p>\n";
     return layout(texts, texts.text("basketHeading"), content);
@@ -162,7 +166,7 @@ std::string ShopPages::basket(const LocaleTexts& texts) const {
 
 std::string ShopPages::search(const LocaleTexts& texts, const std::string& query) const {
     auto results = data_.catalogue().search(texts.code, query, 100);
-    std::string content = "<h1>" + esc(texts.text("searchHeading")) + "</h1>\n";
+    std::string content = "<h1 id=\"heading\">" + esc(texts.text("searchHeading")) + "</h1>\n";
     if (results.empty()) {
         content += "<p>" + esc(fill(texts.text("searchNoResults"), {{"q", query}})) + "</p>\n";
     } else {
@@ -181,20 +185,22 @@ std::optional<std::string> ShopPages::product(const LocaleTexts& texts, int id) 
     }
     std::string category = texts.categoryName(product->category);
     std::string content =
-        "<h1>" + esc(product->name) + "</h1>\n<p class=\"price" + (product->onSale ? " sale" : "") + "\">" +
-        esc(product->price) +
+        "<h1 id=\"heading\">" + esc(product->name) + "</h1>\n<p class=\"price" +
+        (product->onSale ? " sale" : "") + "\">" + esc(product->price) +
         (product->onSale ? "<span class=\"badge\">" + esc(texts.text("onSale")) + "</span>" : "") +
         "</p>\n<p>" +
         esc(fill(texts.text("productText"), {{"name", product->name}, {"category", category}})) +
         "</p>\n<p class=\"muted\">" + esc(texts.text("articleNumber")) + " " + std::to_string(product->id) +
-        "</p>\n<p><button class=\"add\" type=\"button\" data-add=\"" + std::to_string(product->id) + "\">" +
+        "</p>\n<p><button id=\"add-" + std::to_string(product->id) +
+        "\" class=\"add\" type=\"button\" data-add=\"" + std::to_string(product->id) + "\">" +
         esc(texts.text("addToBasket")) + "</button></p>\n<p><a href=\"/" + texts.code + "/products/" +
         product->category + "\">" + esc(category) + "</a></p>\n";
     return layout(texts, product->name, content);
 }
 
 std::string ShopPages::stores(const LocaleTexts& texts) const {
-    std::string content = "<h1>" + esc(texts.text("storesHeading")) + "</h1>\n<ul class=\"plain\">\n";
+    std::string content =
+        "<h1 id=\"heading\">" + esc(texts.text("storesHeading")) + "</h1>\n<ul class=\"plain\">\n";
     const auto& stores = data_.stores().stores();
     for (std::size_t position = 0; position < stores.size(); ++position) {
         const auto& store = stores[position];
@@ -219,7 +225,7 @@ std::string ShopPages::stores(const LocaleTexts& texts) const {
 std::optional<std::string> ShopPages::info(const LocaleTexts& texts, const std::string& slug) const {
     for (const auto& page : texts.moreItems) {
         if (page.slug == slug) {
-            std::string content = "<h1>" + esc(page.title) + "</h1>\n";
+            std::string content = "<h1 id=\"heading\">" + esc(page.title) + "</h1>\n";
             for (const auto& paragraph : page.body) {
                 content += "<p>" + esc(paragraph) + "</p>\n";
             }
@@ -230,7 +236,7 @@ std::optional<std::string> ShopPages::info(const LocaleTexts& texts, const std::
 }
 
 std::string ShopPages::notFound(const LocaleTexts& texts) const {
-    std::string content = "<h1>" + esc(texts.text("notFoundHeading")) + "</h1>\n<p>" +
+    std::string content = "<h1 id=\"heading\">" + esc(texts.text("notFoundHeading")) + "</h1>\n<p>" +
                           esc(texts.text("notFoundText")) + "</p>\n<p><a href=\"/" + texts.code + "\">" +
                           esc(texts.text("home")) + "</a></p>\n";
     return layout(texts, texts.text("notFoundHeading"), content);
@@ -239,10 +245,10 @@ std::string ShopPages::notFound(const LocaleTexts& texts) const {
 std::string ShopPages::chooser() const {
     const LocaleTexts* english = data_.locale("en-GB");
     const LocaleTexts& texts = english ? *english : data_.locales().front();
-    std::string content = "<h1>Zelk</h1>\n<ul class=\"plain\">\n";
+    std::string content = "<h1 id=\"heading\">Zelk</h1>\n<ul class=\"plain\">\n";
     for (const auto& locale : data_.locales()) {
-        content += "<li><a href=\"/" + locale.code + "\" data-locale=\"" + locale.code + "\">" +
-                   esc(locale.switcherName) + "</a></li>\n";
+        content += "<li><a id=\"choose-" + locale.code + "\" href=\"/" + locale.code + "\" data-locale=\"" +
+                   locale.code + "\">" + esc(locale.switcherName) + "</a></li>\n";
     }
     return layout(texts, "Zelk", content + "</ul>\n");
 }

@@ -29,6 +29,7 @@ const char* const kUsage =
     "  --error500 PATH       answer PATH with an HTML 500 page (repeatable; PATH* is a prefix)\n"
     "  --redirect-chain N    send every request through N redirects first\n"
     "  --pages-down          close the connection of every page request\n"
+    "  --test-hooks          pages report their layout to the control endpoint (for UI tests)\n"
     "The server always listens on 127.0.0.1 only.\n";
 
 bool parseNumber(std::string_view text, long maximum, long& out) {
@@ -47,6 +48,10 @@ bool parseArguments(int argc, char** argv, DemoShopOptions& options, std::string
         }
         if (flag == "--pages-down") {
             options.faults.pagesDown = true;
+            continue;
+        }
+        if (flag == "--test-hooks") {
+            options.testHooks = true;
             continue;
         }
         static const std::string_view valueFlags[] = {"--port",  "--data", "--log",      "--generated-stores",

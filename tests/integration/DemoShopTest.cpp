@@ -338,9 +338,71 @@ TEST_F(DemoShopTest, FaultSwitchesFromTheControlEndpointTakeEffectAndReset) {
     EXPECT_EQ(request(port, "/sv-SE/basket").status, 200);
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
 
+    // A request held by a long delay goes as soon as the delay ends.
+    ASSERT_EQ(request(port, "/_control/delay?ms=600000", "", "POST").status, 200);
+    started = std::chrono::steady_clock::now();
+    HttpAnswer held;
+    std::thread holder([&] { held = request(port, "/sv-SE/basket"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(request(port, "/_control/reset", "", "POST").status, 200);
+    holder.join();
+    EXPECT_EQ(held.status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
     EXPECT_EQ(request(port, "/appsettings.json").status, 200);
     EXPECT_EQ(request(port, "/_control/pages-down").status, 405) << "a GET must not switch anything";
+}
+
+TEST_F(DemoShopTest, CookieFromTheControlEndpointRidesOnTheNextAnswerOnly) {
+    int port = shop.port();
+    // A locale page sets currentLocale for a client without it.
+    const std::string withLocale = "Cookie: currentLocale=en-GB\r\n";
+    HttpAnswer set = request(port, "/_control/set-cookie?name=basketCount&value=3", "", "POST");
+    ASSERT_EQ(set.status, 200);
+    EXPECT_EQ(set.header("set-cookie"), "");
+    EXPECT_EQ(request(port, "/en-GB/basket", withLocale).header("set-cookie"),
+              "basketCount=3; Path=/; Max-Age=31536000");
+    EXPECT_EQ(request(port, "/en-GB/basket", withLocale).header("set-cookie"), "");
+
+    ASSERT_EQ(request(port, "/_control/set-cookie?name=basketCount&value=&max-age=0", "", "POST").status,
+              200);
+    EXPECT_EQ(request(port, "/api/stores?locale=en-GB").header("set-cookie"),
+              "basketCount=; Path=/; Max-Age=0");
+    for (const char* bad :
+         {"name=a%3Bb&value=1", "name=a&value=x%20y", "name=&value=1", "value=1", "name=a"}) {
+        EXPECT_EQ(request(port, std::string("/_control/set-cookie?") + bad, "", "POST").status, 400) << bad;
+    }
+    EXPECT_EQ(request(port, "/en-GB", withLocale).header("set-cookie"), "")
+        << "a refused cookie must not be sent";
+}
+
+TEST(DemoShopHooksTest, PagesReportTheirLayoutOnlyWithTheTestHooks) {
+    DemoShop plain;
+    DemoShop hooked({"--test-hooks"});
+    ASSERT_GT(plain.port(), 0);
+    ASSERT_GT(hooked.port(), 0);
+    const std::string hookedPage = request(hooked.port(), "/en-GB").body;
+    EXPECT_NE(hookedPage.find("/_control/layout?report="), std::string::npos);
+    EXPECT_EQ(request(plain.port(), "/en-GB").body.find("/_control/layout"), std::string::npos);
+    for (const char* id : {"id=\"heading\"", "id=\"add-", "id=\"locale-fi-FI\""}) {
+        EXPECT_NE(hookedPage.find(id), std::string::npos) << id;
+    }
+    EXPECT_NE(request(hooked.port(), "/en-GB/basket").body.find("id=\"empty-basket\""), std::string::npos);
+
+    const int port = hooked.port();
+    EXPECT_EQ(stringAt(parse(request(port, "/_control/layout").body), {"path"}), "");
+    const std::string report =
+        "%7B%22path%22%3A%22%2Fen-GB%22%2C%22viewport%22%3A%5B390%2C700%5D%2C%22elements%22%3A"
+        "%7B%22heading%22%3A%5B12%2C20%2C300%2C30%5D%7D%7D";
+    ASSERT_EQ(request(port, "/_control/layout?report=" + report, "", "POST").status, 200);
+    auto layout = parse(request(port, "/_control/layout").body);
+    EXPECT_EQ(stringAt(layout, {"path"}), "/en-GB");
+    auto sequence = layout ? layout->member("sequence") : std::nullopt;
+    ASSERT_TRUE(sequence && sequence->asNumber());
+    EXPECT_EQ(*sequence->asNumber(), 1);
+    EXPECT_EQ(request(port, "/_control/layout?report=%7B%22path%22%3A1%7D", "", "POST").status, 400);
+    EXPECT_EQ(request(port, "/_control/layout?report=not-json", "", "POST").status, 400);
+    EXPECT_EQ(stringAt(parse(request(port, "/_control/layout").body), {"path"}), "/en-GB");
 }
 
 TEST(DemoShopFlagsTest, CommandLineSwitchesTakeEffectFromTheStart) {
@@ -404,6 +466,13 @@ TEST_F(DemoShopTest, RequestLogKeepsTheHeaderBytesOnOneLine) {
         << log;
     EXPECT_NE(log.find("GET /fi-FI user-agent=- cookie=- accept-encoding=\"gzip\"\n"), std::string::npos)
         << log;
+    // Every line begins with the time the request arrived.
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(g_regex_match_simple("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} [A-Z-]+ /", line.c_str(),
+                                         G_REGEX_DEFAULT, G_REGEX_MATCH_DEFAULT))
+            << line;
+    }
 }
 
 }  // namespace
