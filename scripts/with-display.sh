@@ -37,18 +37,34 @@ wait_for_line() {
 }
 
 if [ -z "${DISPLAY:-}" ] || [ "${ZELK_OWN_DISPLAY:-1}" = 1 ]; then
-  # Xvfb picks a free display number itself and writes it to the file: two runs starting at the same
-  # moment cannot take the same one.
-  number_file=$(mktemp)
-  files+=("$number_file")
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >>"$log" 2>&1 &
-  xvfb_pid=$!
-  if ! number=$(wait_for_line "$xvfb_pid" "$number_file"); then
+  # A display number drawn at random from a wide range, not the lowest free one: a server of another run
+  # that ends at the moment this one starts can take the socket of its number with it, so numbers are
+  # not reused at once. Xvfb refuses a number in use (its lock file) and writes the number to the file
+  # once it accepts connections; a server that does not answer is replaced by one on another number.
+  # -noreset: by default the server resets when its last client leaves, and a client that connects
+  # during the reset (the app, right after the check below) is refused.
+  for attempt in $(seq 1 10); do
+    number_file=$(mktemp)
+    files+=("$number_file")
+    Xvfb ":$((RANDOM % 30000 + 100))" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" \
+      >>"$log" 2>&1 &
+    xvfb_pid=$!
+    if number=$(wait_for_line "$xvfb_pid" "$number_file"); then
+      export DISPLAY=":$(tr -dc 0-9 <<<"$number")"
+      # Also drops a stale accessibility bus address that a crashed session left on the root window.
+      if xprop -root -remove AT_SPI_BUS >/dev/null 2>&1; then
+        break
+      fi
+      echo "with-display: Xvfb on $DISPLAY does not answer (attempt $attempt)" >>"$log"
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+  done
+  if [ -z "$xvfb_pid" ]; then
     echo "with-display: Xvfb did not start" >&2
     exit 1
   fi
-  export DISPLAY=":$(tr -dc 0-9 <<<"$number")"
-  xprop -root -remove AT_SPI_BUS >/dev/null 2>&1 || true
 fi
 
 # The bus can start only the accessibility bus and dconf (scripts/dbus/session.conf says why).
