@@ -27,7 +27,7 @@ if [ "${1:-}" = "--screenshot" ]; then
   # The first page has loaded when the shop has served a page and the progress overlay ("Loading") has
   # been gone for a second.
   tree() { "$python" "$top/tests/ui/zelkui.py" tree "$app_pid" 2>/dev/null || echo '[]'; }
-  page_served() { [ -n "${ZELK_RUN_APP_SHOP_LOG:-}" ] && grep -qv '^GET /appsettings.json ' "$ZELK_RUN_APP_SHOP_LOG"; }
+  page_served() { [ -n "${ZELK_RUN_APP_SHOP_LOG:-}" ] && grep -v ' GET /appsettings.json ' "$ZELK_RUN_APP_SHOP_LOG" | grep -q ' GET '; }
   deadline=$((SECONDS + 60))
   quiet=0
   while [ "$SECONDS" -lt "$deadline" ]; do

@@ -93,23 +93,30 @@ def test_late_settings():
                 raise zelkui.UiTestFailure("the window was found in the accessibility tree but not on the display")
             shown = watch.seen - session.app_started
             print(f"window shown {shown:.2f} s after the start")
-            if shown > WINDOW_LIMIT:
+            limit = zelkui.scaled(WINDOW_LIMIT)
+            if shown > limit:
                 raise zelkui.UiTestFailure(f"the window came {shown:.1f} s after the start, not within "
-                                           f"{WINDOW_LIMIT:.0f} s")
+                                           f"{limit:.1f} s")
             if service.answered is not None:
                 raise zelkui.UiTestFailure("the settings were answered before the window was looked for")
             session.find(name="Loading", what="the progress overlay while the settings load")
             session.screenshot("1-waiting-for-settings")
             menu = session.settings()["sv-SE"]["menu"][0]
             # Not set up yet: no page asked for, the bar in the layout's words.
+            # What a look saw counts only when the service had still not answered once the look was over.
+            looks = 0
             while service.answered is None and time.monotonic() < service.arrived + SETTINGS_DELAY - 1.0:
                 pages = [r for r in session.requests() if r.target.startswith("/sv-SE")]
+                labels = session.find_all(role="label", name=menu["products"]["title"])
+                if service.answered is not None:
+                    break
                 if pages:
                     raise zelkui.UiTestFailure(f"a page was loaded before the settings came: {pages[0]}")
-                if session.find_all(role="label", name=menu["products"]["title"]):
+                if labels:
                     raise zelkui.UiTestFailure("the bar shows the locale's words before the settings came")
+                looks += 1
                 time.sleep(0.5)
-            if service.answered is not None:
+            if looks == 0:
                 raise zelkui.UiTestFailure("the settings service answered early; the test saw nothing")
 
             session.wait_for_request("the start page", lambda r: r.target == "/sv-SE",

@@ -36,12 +36,10 @@ def shown_name(name):
 def test():
     with zelkui.Session("search", lang="en_GB.UTF-8") as session:
         settings = session.settings()["en-GB"]
-        session.wait_for_request("the start page", lambda r: r.target == "/en-GB")
-        session.wait_for_page_loaded()
+        session.wait_for_page("/en-GB")
 
         # The keyboard: "/" on the page opens search mode, Escape leaves it.
-        x, y, width, height = session.web_view_extents()
-        session.click_at(x + width // 2, y + 100)
+        session.click_element("heading")
         session.press_key("slash")
         session.find(role="entry", what="search mode after \"/\"")
         session.press_key("Escape")

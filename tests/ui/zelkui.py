@@ -1,8 +1,54 @@
-"""Drives the real app for the UI tests: starts the demo shop and zelk with a private home, finds the app's
-controls through AT-SPI by their accessible names, clicks into the web page with synthetic pointer and key
-events (the page itself is not in the accessibility tree), reads the shop's request log and saves
-screenshots. Runs inside scripts/with-display.sh (Xvfb and a private D-Bus session), with the app's window
-at the top left of the screen.
+"""The UI tests' harness: drives the real app the way a user does and checks what the user sees and what
+the shop received.
+
+A test is a file tests/ui/test_NAME.py (CMake makes it the test ui_NAME; no list to edit) that runs one
+function through zelkui.run:
+
+    import zelkui
+
+    def test():
+        with zelkui.Session("NAME", lang="en_GB.UTF-8") as session:
+            session.wait_for_page("/en-GB")                       # the start page has loaded
+            seen = session.mark()
+            session.press("Products")                             # a control, by its accessible name
+            session.wait_for_request("the products page", lambda r: r.target == "/en-GB/products", after=seen)
+            session.wait_for_page("/en-GB/products")
+            session.click_element("add-1")                        # an element of the page, by its id
+            session.find(name="Basket, 1 item", what="the badge")
+
+    if __name__ == "__main__":
+        zelkui.run(test)
+
+Run one by hand from a build folder:  ctest --test-dir build-tests -R ui_NAME --output-on-failure
+(the test's screenshots, the app's output and the shop's request log land in tests/ui/output/NAME/).
+
+What a Session gives:
+- its own demo shop (on a free port, with its test hooks on) and its own app with a private home and
+  XDG folders; the test runs inside scripts/with-display.sh, so the X server and the D-Bus session are
+  its own too, and any number of UI tests can run at the same time;
+- the app's controls through AT-SPI: find / find_all / gone (by role and accessible name, a text or a
+  test on the text), press (the control's action, as a screen reader would), set_text, extents;
+- the page inside the web view, which is not in the accessibility tree, through the shop's test hooks:
+  every page reports where its elements with an id lie (demoshop/README.md lists the ids), so
+  page_layout, click_element and wait_for_page work from those reports, never from screenshots or from
+  counting Tab presses;
+- the shop's side: requests() (the request log, each line with the time it arrived), mark() and
+  wait_for_request(after=...) for "a request since then", control() for the fault switches,
+  set_cookie() for a cookie the shop sends with its next answer, settings() for the settings document;
+- real input where it matters: click_at, click_button (a pointer click on a control, which an overlay
+  would stop), move_pointer, press_key;
+- screenshot(label) into the output folder; on a failure, a screenshot and the request log's tail.
+- Session options: lang, env (added to the app's environment), window_size, style ("dark"),
+  settings_url, shop_args (the shop's command line), subfolder (for a test's later sessions); own_text()
+  gives one of the app's own texts in the session's language.
+
+Waiting: every step waits for a condition (wait_until, and everything built on it), up to STEP_TIMEOUT
+seconds, never for a fixed time. Something that must NOT happen is checked by order rather than by
+waiting: make a later thing happen that must come after it, then look at the log (see
+test_no_connection.py). Time limits that the app promises (a badge "at once", the window within 2 s) go
+through scaled(): ZELK_UI_TIME_SCALE (set for the sanitizer build, which runs slower) and the machine's
+load per processor stretch them; the step time-outs take ZELK_UI_TIME_SCALE too. Measure such a time with
+find_timed or wait_until_timed, which leave out the harness's own time to look.
 
 AT-SPI's client library keeps what it has read of an application and does not notice widgets that GTK 4.8
 hides again, so every look at the tree, and every action on it, runs in a short-lived process of its own
@@ -23,6 +69,7 @@ import sys
 import tempfile
 import time
 import traceback
+import urllib.parse
 import urllib.request
 
 import gi
@@ -33,7 +80,21 @@ from gi.repository import Atspi  # noqa: E402
 APP_NAME = "zelk"
 # The window's size as the layout gives it.
 DEFAULT_WINDOW_SIZE = (390, 844)
-STEP_TIMEOUT = 15.0
+TIME_SCALE = float(os.environ.get("ZELK_UI_TIME_SCALE") or 1)
+STEP_TIMEOUT = 15.0 * TIME_SCALE
+
+
+def scaled(seconds):
+    """A time limit of the app's, stretched for slower builds (ZELK_UI_TIME_SCALE) and for a machine with
+    more runnable work than processors (by the last minute's load per processor), where the app gets only
+    its share of the time."""
+    return seconds * TIME_SCALE * max(1.0, os.getloadavg()[0] / (os.cpu_count() or 1))
+
+
+def clock():
+    """The wall time as the shop's request log writes it (UTC), to line up a test's steps with the log."""
+    now = time.time()
+    return time.strftime("%H:%M:%S", time.gmtime(now)) + f".{int(now * 1000) % 1000:03d}"
 
 
 class UiTestFailure(AssertionError):
@@ -42,13 +103,20 @@ class UiTestFailure(AssertionError):
 
 def wait_until(what, predicate, timeout=STEP_TIMEOUT, interval=0.05):
     """Polls predicate until it gives a true value, which is returned; fails after timeout seconds."""
+    return wait_until_timed(what, predicate, timeout, interval)[0]
+
+
+def wait_until_timed(what, predicate, timeout=STEP_TIMEOUT, interval=0.05):
+    """As wait_until, and also when (time.monotonic()) the look that saw the value began: a look at the
+    tree takes a while on a busy machine, and a time the app promises is measured without it."""
     deadline = time.monotonic() + timeout
     while True:
+        began = time.monotonic()
         value = predicate()
         if value:
-            return value
+            return value, began
         if time.monotonic() > deadline:
-            raise UiTestFailure(f"timed out after {timeout:.0f} s waiting for {what}")
+            raise UiTestFailure(f"timed out after {timeout:.0f} s waiting for {what} (at {clock()} UTC)")
         time.sleep(interval)
 
 
@@ -73,18 +141,50 @@ def _tree_tool(*arguments):
 
 
 class ShopRequest:
+    """One line of the shop's request log: time (seconds of the day, UTC), method, target and the headers
+    the log keeps."""
+
+    _LINE = re.compile(r'(\d\d):(\d\d):(\d\d\.\d{3}) (\S+) (\S+) user-agent=(-|"(.*?)") cookie=(-|"(.*?)") '
+                       r'accept-encoding=(-|"(.*?)")$')
+
     def __init__(self, line):
         self.line = line
-        match = re.match(r'(\S+) (\S+) user-agent=(-|"(.*?)") cookie=(-|"(.*?)") accept-encoding=(-|"(.*?)")$', line)
+        match = self._LINE.match(line)
         if not match:
             raise UiTestFailure(f"unreadable request log line: {line!r}")
-        self.method, self.target = match.group(1), match.group(2)
-        self.user_agent = match.group(4)
-        self.cookie = match.group(6)
-        self.accept_encoding = match.group(8)
+        self.time = int(match.group(1)) * 3600 + int(match.group(2)) * 60 + float(match.group(3))
+        self.method, self.target = match.group(4), match.group(5)
+        self.user_agent = match.group(7)
+        self.cookie = match.group(9)
+        self.accept_encoding = match.group(11)
+
+    def layout_report(self):
+        """The page layout this request reported (the pages' test hook), or None."""
+        if self.method != "POST" or not self.target.startswith("/_control/layout?report="):
+            return None
+        return json.loads(urllib.parse.unquote(self.target.split("=", 1)[1]))
+
+    def is_page(self):
+        """A page load of the web view (not the settings, the APIs, static files or the control endpoint)."""
+        path = self.target.split("?", 1)[0]
+        return self.method == "GET" and not path.startswith(("/appsettings.json", "/api/", "/static/", "/_control/",
+                                                             "/favicon"))
 
     def __repr__(self):
         return self.line
+
+
+class Layout:
+    """Where a page's elements with an id lay in the viewport when it reported (CSS pixels, which are
+    the web view's pixels)."""
+
+    def __init__(self, report):
+        self.path = report["path"]
+        self.viewport = tuple(report["viewport"])
+        self.elements = {key: tuple(box) for key, box in report["elements"].items()}
+
+    def __repr__(self):
+        return f"layout of {self.path} at {self.viewport}: {sorted(self.elements)}"
 
 
 class Session:
@@ -133,8 +233,16 @@ class Session:
 
     def __exit__(self, kind, value, trace):
         if kind is not None:
-            print(f"{self.test_name}: FAILED after {time.monotonic() - self.started:.1f} s", file=sys.stderr)
+            print(f"{self.test_name}: FAILED after {time.monotonic() - self.started:.1f} s, at {clock()} UTC",
+                  file=sys.stderr)
             traceback.print_exception(kind, value, trace)
+            try:
+                with open(self.shop_log, encoding="utf-8") as log:
+                    tail = log.readlines()[-12:]
+                print("the shop's last requests:\n" + "".join(line[:300].rstrip("\n") + "\n" for line in tail),
+                      file=sys.stderr)
+            except OSError:
+                pass
             try:
                 self.screenshot("failure")
             except Exception as error:  # the display may be gone already
@@ -144,9 +252,9 @@ class Session:
 
     def _start_shop(self):
         self.shop = subprocess.Popen(
-            [self.shop_binary, "--port", "0", "--log", self.shop_log, *self.shop_args],
+            [self.shop_binary, "--port", "0", "--log", self.shop_log, "--test-hooks", *self.shop_args],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + scaled(10)
         while time.monotonic() < deadline:
             ready, _, _ = select.select([self.shop.stdout], [], [], 0.2)
             if ready:
@@ -189,8 +297,8 @@ class Session:
         self.app_output = open(os.path.join(self.output, "app-output.log"), "w")
         self.app_started = time.monotonic()
         self.app = subprocess.Popen([self.app_binary], env=env, stdout=self.app_output, stderr=subprocess.STDOUT)
-        wait_until("the app's window", self._window_ready, timeout=30)
-        self.window_shown = time.monotonic()
+        self._window_seen = wait_until_timed("the app's window", self._window_ready, timeout=scaled(30))[1]
+        self.window_shown = self._window_seen
         if tuple(self.window_size) != DEFAULT_WINDOW_SIZE:
             self._resize_window()
 
@@ -212,7 +320,8 @@ class Session:
         width, height = self.window_size
         xlib.XResizeWindow(display, ids[-1], width, height)
         xlib.XCloseDisplay(display)
-        time.sleep(1.0)
+        wait_until(f"the window at {width}x{height}",
+                   lambda: tuple(self.extents(self.find(role="frame"))[2:]) == (width, height))
 
     def _window_ready(self):
         if self.app.poll() is not None:
@@ -257,8 +366,12 @@ class Session:
 
     def find(self, role=None, name=None, what=None, timeout=STEP_TIMEOUT):
         """The first accessible with that role and name (a text, or a test on the text), once it is there."""
-        return wait_until(what or f"{role or 'anything'} named {name!r}",
-                          lambda: next(iter(self.find_all(role, name)), None), timeout)
+        return self.find_timed(role, name, what, timeout)[0]
+
+    def find_timed(self, role=None, name=None, what=None, timeout=STEP_TIMEOUT):
+        """As find, and also when the look that found it began (see wait_until_timed)."""
+        return wait_until_timed(what or f"{role or 'anything'} named {name!r}",
+                                lambda: next(iter(self.find_all(role, name)), None), timeout)
 
     def gone(self, role=None, name=None, what=None, timeout=STEP_TIMEOUT):
         wait_until(what or f"{role or 'anything'} named {name!r} to go", lambda: not self.find_all(role, name), timeout)
@@ -289,45 +402,83 @@ class Session:
 
     def click_at(self, x, y):
         """A real pointer click (synthetic X input) at window coordinates; the window sits at the screen's
-        top left."""
+        top left. The X server delivers the events in order, so what comes next (a key, another click)
+        reaches the app after this click."""
         Atspi.generate_mouse_event(int(x), int(y), "abs")
-        time.sleep(0.05)
         Atspi.generate_mouse_event(int(x), int(y), "b1c")
-        time.sleep(0.3)
+
+    def click_button(self, name, role="push button"):
+        """A real pointer click on the middle of a control, as a user makes it (an AT-SPI action would pass
+        any overlay)."""
+        x, y, width, height = self.extents(self.find(role=role, name=name))
+        self.click_at(x + width // 2, y + height // 2)
 
     def move_pointer(self, x, y):
         """Moves the pointer over the window without clicking; keys then go to the window."""
         Atspi.generate_mouse_event(int(x), int(y), "abs")
-        time.sleep(0.1)
 
     def press_key(self, keysym_name, times=1):
-        keysym = {"Tab": 0xFF09, "Return": 0xFF0D, "Escape": 0xFF1B, "slash": 0x2F}[keysym_name]
+        keysym = {"Tab": 0xFF09, "Return": 0xFF0D, "Escape": 0xFF1B, "slash": 0x2F, "End": 0xFF57,
+                  "Home": 0xFF50}[keysym_name]
         for _ in range(times):
             Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
-            # The web process takes keys in turn, after what came before (a click) has been handled.
-            time.sleep(0.3)
 
-    def find_colour_in_page(self, rgb, tolerance=10):
-        """The centre (window coordinates) of the topmost block of this colour in the page, or None."""
-        x0, y0, width, height = self.web_view_extents()
-        shot = os.path.join(self.output, ".page-scan.png")
-        subprocess.run(["import", "-window", "root", shot], check=True)
-        raw = subprocess.run(["convert", shot, "-crop", f"{width}x{height}+{x0}+{y0}", "+repage", "-depth", "8",
-                              "rgb:-"], check=True, capture_output=True).stdout
-        os.unlink(shot)
+    # ---- the page, through the shop's test hooks
 
-        def hit(x, y):
-            index = (y * width + x) * 3
-            return all(abs(raw[index + channel] - rgb[channel]) <= tolerance for channel in range(3))
+    def page_layout(self, path=None, timeout=STEP_TIMEOUT):
+        """The layout of the page the web view shows, once it has reported at the web view's size: of the
+        page at `path`, or else of the last page the shop served."""
+        def current():
+            requests = self.requests()
+            pages = [index for index, request in enumerate(requests) if request.is_page()]
+            wanted = path
+            start = 0
+            if wanted is None:
+                if not pages:
+                    return None
+                wanted, start = requests[pages[-1]].target, pages[-1]
+            else:
+                start = max((index for index in pages if requests[index].target == wanted), default=0)
+            reports = [r.layout_report() for r in requests[start:]]
+            reports = [report for report in reports if report is not None and report["path"] == wanted]
+            if not reports:
+                return None
+            layout = Layout(reports[-1])
+            width, height = self.web_view_extents()[2:]
+            return layout if layout.viewport == (width, height) else None
+        return wait_until(f"the layout of the page {path or '(the last served)'}", current, timeout)
 
-        for y in range(height):
-            row = [x for x in range(0, width, 2) if hit(x, y)]
-            if len(row) >= 10:
-                bottom = y
-                while bottom + 1 < height and hit(row[len(row) // 2], bottom + 1):
-                    bottom += 1
-                return x0 + (row[0] + row[-1]) // 2, y0 + (y + bottom) // 2
-        return None
+    def wait_for_page(self, path=None, timeout=STEP_TIMEOUT):
+        """Waits until the page (at `path`, or the last one the shop served) has loaded and been laid out
+        and no load runs any more (the progress overlay, named "Loading", is gone); its layout."""
+        layout = self.page_layout(path, timeout)
+        self.gone(name=self.own_text("Loading"), what="the progress overlay to go", timeout=timeout)
+        return layout
+
+    def wait_for_page_loaded(self, timeout=STEP_TIMEOUT):
+        """Waits until the last page the shop served has loaded and no load runs."""
+        return self.wait_for_page(None, timeout)
+
+    def element_box(self, element, path=None):
+        """x, y, width, height in window coordinates of the page element with that id (or the first whose
+        id passes the test), once the page has reported it in view."""
+        def box():
+            layout = self.page_layout(path)
+            if callable(element):
+                key = next((key for key in layout.elements if element(key)), None)
+            else:
+                key = element if element in layout.elements else None
+            if key is None:
+                return None
+            x0, y0 = self.web_view_extents()[:2]
+            x, y, width, height = layout.elements[key]
+            return x0 + x, y0 + y, width, height
+        return wait_until(f"the page element {element!r} in view", box)
+
+    def click_element(self, element, path=None):
+        """A real pointer click on the middle of a page element (an id, or a test on the ids)."""
+        x, y, width, height = self.element_box(element, path)
+        self.click_at(x + width / 2, y + height / 2)
 
     # ---- the shop's side
 
@@ -337,6 +488,10 @@ class Session:
         with open(self.shop_log, encoding="utf-8") as log:
             return [ShopRequest(line.rstrip("\n")) for line in log if line.strip()]
 
+    def mark(self):
+        """How many requests the shop has logged so far: wait_for_request(after=...) looks past them."""
+        return len(self.requests())
+
     def wait_for_request(self, what, predicate, after=0, timeout=STEP_TIMEOUT):
         """The first request past the first `after` ones that satisfies predicate."""
         return wait_until(what, lambda: next((r for r in self.requests()[after:] if predicate(r)), None), timeout)
@@ -345,6 +500,12 @@ class Session:
         request = urllib.request.Request(f"{self.shop_url}/_control/{action}", data=b"", method="POST")
         with urllib.request.urlopen(request, timeout=5) as answer:
             return answer.read()
+
+    def set_cookie(self, name, value, max_age=None):
+        """The shop's next answer to the app sets this cookie (max_age=0 removes it)."""
+        query = urllib.parse.urlencode({"name": name, "value": value, **({"max-age": max_age} if max_age is not None
+                                                                          else {})})
+        return self.control("set-cookie?" + query)
 
     def settings(self):
         """The shop's settings document, as the app gets it."""
@@ -358,15 +519,6 @@ class Session:
         width, height = self.window_size
         subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+0+0", "+repage", path], check=True)
         return path
-
-    def wait_for_page_loaded(self, timeout=STEP_TIMEOUT):
-        """Waits until no load runs: the progress overlay (named "Loading") has been gone for a moment."""
-        def settled():
-            if self.find_all(name="Loading"):
-                return False
-            time.sleep(0.3)
-            return not self.find_all(name="Loading")
-        wait_until("the page to finish loading", settled, timeout)
 
 
 def _tool_find_app(pid):
