@@ -46,13 +46,14 @@ def test():
         session.wait_for_request("the page again after Ctrl+R", lambda r: r.target == start.target, after=seen)
         session.wait_for_page_loaded()
 
-        # The page's first blue block (an "Add to basket" button) moves as the page is zoomed, and comes back.
-        blue = (11, 92, 171)
-        before = zelkui.wait_until("a blue block in the page", lambda: session.find_colour_in_page(blue))
+        # Zoomed in, the page lays itself out in fewer CSS pixels (it reports its viewport anew); Ctrl+0 gives
+        # the web view's own size back.
+        before = session.page_layout().viewport
         chord("=")
-        zelkui.wait_until("Ctrl+plus to zoom the page", lambda: session.find_colour_in_page(blue) not in (None, before))
+        zelkui.wait_until("Ctrl+plus to zoom the page",
+                          lambda: session.latest_layout().viewport[0] < before[0])
         chord("0")
-        zelkui.wait_until("Ctrl+0 to zoom the page back", lambda: session.find_colour_in_page(blue) == before)
+        zelkui.wait_until("Ctrl+0 to zoom the page back", lambda: session.latest_layout().viewport == before)
 
         activate("about")
         name = os.environ.get("ZELK_APP_NAME", "Zelk")

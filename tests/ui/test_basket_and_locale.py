@@ -31,7 +31,7 @@ def test():
         menu = settings["en-GB"]["menu"][0]
         session.set_cookie("basketCount", "3")
         seen = session.mark()
-        session.press(menu["basket"]["title"])
+        session.press(lambda name: name.startswith(menu["basket"]["title"] + ","))
         session.wait_for_request("the basket page", lambda r: r.target == "/en-GB/basket", after=seen)
         session.find(role="push button", name="Basket, 3 items", what="the basket button with the shop's count")
         session.wait_for_page("/en-GB/basket")

@@ -30,8 +30,8 @@ What a Session gives:
   test on the text), press (the control's action, as a screen reader would), set_text, extents;
 - the page inside the web view, which is not in the accessibility tree, through the shop's test hooks:
   every page reports where its elements with an id lie (demoshop/README.md lists the ids), so
-  page_layout, click_element and wait_for_page work from those reports, never from screenshots or from
-  counting Tab presses;
+  page_layout, latest_layout, element_box, click_element and wait_for_page work from those reports, never
+  from screenshots or from counting Tab presses;
 - the shop's side: requests() (the request log, each line with the time it arrived), mark() and
   wait_for_request(after=...) for "a request since then", control() for the fault switches,
   set_cookie() for a cookie the shop sends with its next answer, settings() for the settings document;
@@ -425,25 +425,29 @@ class Session:
 
     # ---- the page, through the shop's test hooks
 
+    def latest_layout(self, path=None):
+        """The latest layout report of the page at `path`, or else of the last page the shop served, at
+        whatever viewport size (a zoomed page has a smaller one); None before it has reported."""
+        requests = self.requests()
+        pages = [index for index, request in enumerate(requests) if request.is_page()]
+        wanted = path
+        if wanted is None:
+            if not pages:
+                return None
+            wanted, start = requests[pages[-1]].target, pages[-1]
+        else:
+            start = max((index for index in pages if requests[index].target == wanted), default=0)
+        reports = [r.layout_report() for r in requests[start:]]
+        reports = [report for report in reports if report is not None and report["path"] == wanted]
+        return Layout(reports[-1]) if reports else None
+
     def page_layout(self, path=None, timeout=STEP_TIMEOUT):
         """The layout of the page the web view shows, once it has reported at the web view's size: of the
         page at `path`, or else of the last page the shop served."""
         def current():
-            requests = self.requests()
-            pages = [index for index, request in enumerate(requests) if request.is_page()]
-            wanted = path
-            start = 0
-            if wanted is None:
-                if not pages:
-                    return None
-                wanted, start = requests[pages[-1]].target, pages[-1]
-            else:
-                start = max((index for index in pages if requests[index].target == wanted), default=0)
-            reports = [r.layout_report() for r in requests[start:]]
-            reports = [report for report in reports if report is not None and report["path"] == wanted]
-            if not reports:
+            layout = self.latest_layout(path)
+            if layout is None:
                 return None
-            layout = Layout(reports[-1])
             width, height = self.web_view_extents()[2:]
             return layout if layout.viewport == (width, height) else None
         return wait_until(f"the layout of the page {path or '(the last served)'}", current, timeout)
