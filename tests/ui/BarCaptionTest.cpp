@@ -1,0 +1,76 @@
+// The bottom bar's captions as the window's layout sets them up, at a phone's width: a caption may take two
+// lines, but a word that fits on a line is never broken inside.
+
+#include <adwaita.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/ui/MainLoopWait.h"
+
+namespace zelk {
+namespace {
+
+// The caption's lines as the label lays them out.
+std::vector<std::string> captionLines(GtkLabel* label) {
+    PangoLayout* layout = gtk_label_get_layout(label);
+    const std::string text = pango_layout_get_text(layout);
+    std::vector<std::string> lines;
+    for (GSList* line = pango_layout_get_lines_readonly(layout); line != nullptr; line = line->next) {
+        auto* layoutLine = static_cast<PangoLayoutLine*>(line->data);
+        lines.push_back(text.substr(layoutLine->start_index, layoutLine->length));
+    }
+    return lines;
+}
+
+TEST(BarCaptions, WordsThatFitAreNotBrokenAcrossLines) {
+    // The app's look: libadwaita's style sheet under the app's own.
+    adw_init();
+    g_type_ensure(WEBKIT_TYPE_WEB_VIEW);
+    g_autoptr(GtkBuilder) builder = gtk_builder_new();
+    g_autoptr(GError) error = nullptr;
+    ASSERT_TRUE(gtk_builder_add_from_file(builder, ZELK_APP_RESOURCES "/window.ui", &error))
+        << error->message;
+    auto* window = GTK_WINDOW(gtk_builder_get_object(builder, "window"));
+    g_autoptr(GtkCssProvider) style = gtk_css_provider_new();
+    gtk_css_provider_load_from_path(style, ZELK_APP_RESOURCES "/style.css");
+    gtk_style_context_add_provider_for_display(gtk_widget_get_display(GTK_WIDGET(window)),
+                                               GTK_STYLE_PROVIDER(style),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_window_set_default_size(window, 390, 844);
+
+    struct Case {
+        const char* label;
+        const char* caption;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"products_label", "Produkter", {"Produkter"}},
+        {"stores_label", "Hitta varuhus", {"Hitta ", "varuhus"}},
+        {"basket_label", "Varukorg", {"Varukorg"}},
+        {"catalogue_label", "Katalog", {"Katalog"}},
+        {"more_label", "Mer", {"Mer"}},
+    };
+    gtk_window_present(window);
+    auto* lastLabel = GTK_WIDGET(gtk_builder_get_object(builder, "more_label"));
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return gtk_widget_get_width(lastLabel) > 0; },
+                                          std::chrono::seconds(10)));
+    // The shop's captions come once the window is up, as the settings do.
+    for (const Case& item : cases) {
+        gtk_label_set_text(GTK_LABEL(gtk_builder_get_object(builder, item.label)), item.caption);
+    }
+    testing::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+
+    for (const Case& item : cases) {
+        auto* label = GTK_LABEL(gtk_builder_get_object(builder, item.label));
+        EXPECT_EQ(captionLines(label), item.lines) << item.label;
+    }
+    gtk_window_destroy(window);
+}
+
+}  // namespace
+}  // namespace zelk
