@@ -120,9 +120,9 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
     chrome.noticeLabel = object<GtkLabel>("notice_label");
     chrome_ = std::make_unique<GtkBrowserChrome>(chrome);
 
-    progressOverlay_ = std::make_unique<GtkProgressOverlay>(object<GtkWidget>("progress_layer"),
-                                                            object<GtkWidget>("progress_box"),
-                                                            object<GtkSpinner>("progress_spinner"));
+    progressOverlay_ = std::make_unique<GtkProgressOverlay>(
+        object<GtkWidget>("progress_layer"), object<GtkWidget>("progress_box"),
+        object<GtkSpinner>("progress_spinner"), object<GtkButton>("progress_stop_button"));
     alert_ = std::make_unique<GtkAlert>(object<GtkWidget>("alert_layer"), object<GtkLabel>("alert_title"),
                                         object<GtkLabel>("alert_message"), object<GtkButton>("alert_button"));
     viewFactory_ = std::make_unique<GtkViewFactory>(*alert_);

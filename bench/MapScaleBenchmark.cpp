@@ -93,6 +93,7 @@ class QuietOverlay : public ProgressOverlay {
     void show() override { shown = true; }
     void dismiss() override { shown = false; }
     bool isShown() const override { return shown; }
+    void showStopButton(std::function<void()>) override {}
     bool shown = false;
 };
 

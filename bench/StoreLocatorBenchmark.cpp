@@ -181,6 +181,7 @@ class IdleOverlay : public ProgressOverlay {
     void show() override {}
     void dismiss() override {}
     bool isShown() const override { return false; }
+    void showStopButton(std::function<void()>) override {}
 };
 
 class NoViews : public ViewFactory {

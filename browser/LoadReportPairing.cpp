@@ -94,7 +94,9 @@ void LoadReportPairing::stoppedLoading() {
             discardEngineEnd_ = false;
             return;
         }
-        endOne(WebViewError{"the page stopped loading without an end report", WebViewError::Kind::failed});
+        // A failure to reach the page has a report of its own; the engine drops a load silently when it
+        // refuses where the load led (a redirect to a file: URL).
+        endOne(WebViewError{"the page stopped loading without an end report", WebViewError::Kind::refused});
     });
 }
 

@@ -18,7 +18,8 @@ namespace zelk {
 //   delegate sees two overlapping loads rather than a moment with none running, which would flash the
 //   no-connection view.
 // - A load whose end the engine never reports still ends: when the engine says it stopped loading (after
-//   kStoppedGrace, in which a late report may still come), when the engine starts its next load, and at
+//   kStoppedGrace, in which a late report may still come; as refused, since the engine drops a load
+//   without a report when it refuses where the load led), when the engine starts its next load, and at
 //   the latest kWatchdog after its start, when the web view is also told to stop.
 // - stop() ends the running loads at once as failed; what the engine reports of them afterwards is dropped.
 //

@@ -33,7 +33,7 @@ NavigationDecision NavigationPolicy::decide(const NavigationRequest& request) {
     if (request.newWindow) {
         return LoadableUrl::isLoadable(request.url) ? NavigationDecision::load : NavigationDecision::refuse;
     }
-    if (!request.mainFrame || scheme == "http" || scheme == "https") {
+    if (scheme == "http" || scheme == "https" || scheme == "about" || scheme == "blob") {
         return NavigationDecision::load;
     }
     return NavigationDecision::refuse;

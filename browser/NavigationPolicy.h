@@ -10,9 +10,10 @@ namespace zelk {
 //   the web view itself, but only for a URL the browser screen would load itself (see LoadableUrl).
 // - tel:, mailto:, sms: and geo: are handed to the desktop when the user's click asked for them; a page
 //   cannot open them by itself.
-// - file:, data:, javascript: and every other scheme are refused for the page itself and for new windows:
-//   a page must not open local files or run script under the shop's origin that way. Frames inside the
-//   page keep what the web engine allows them.
+// - about: and blob: (documents a page makes itself) are left to the web engine.
+// - file:, data:, javascript: and every other scheme are refused: a page must not open local files or run
+//   script under the shop's origin that way. The engine does not say whether a navigation is for the page
+//   or for a frame in it, so a frame is held to the same rule.
 class NavigationPolicy {
   public:
     static NavigationDecision decide(const NavigationRequest& request);

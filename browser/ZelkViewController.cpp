@@ -61,6 +61,9 @@ ZelkViewController::~ZelkViewController() {
     if (syncTimer_) {
         runLoop_.cancelTimer(*syncTimer_);
     }
+    if (stopOfferTimer_) {
+        runLoop_.cancelTimer(*stopOfferTimer_);
+    }
     if (cookieObserver_) {
         cookieStorage_.removeChangeObserver(*cookieObserver_);
     }
@@ -266,6 +269,28 @@ void ZelkViewController::webViewCouldNotOpenOnDesktop(const std::string&) {
 void ZelkViewController::webViewDidStartLoad() {
     ++numPendingRequests_;
     progressOverlay_.show();
+    if (numPendingRequests_ == 1 && !stopOfferTimer_) {
+        stopOfferTimer_ = runLoop_.scheduleTimer(kStopOfferDelay, [this] {
+            stopOfferTimer_.reset();
+            if (numPendingRequests_ == 0) {
+                return;
+            }
+            std::weak_ptr<ZelkViewController*> weak = self_;
+            progressOverlay_.showStopButton([weak] {
+                if (auto self = weak.lock()) {
+                    (*self)->stopLoading();
+                }
+            });
+        });
+    }
+}
+
+void ZelkViewController::loadsDidEnd() {
+    if (stopOfferTimer_) {
+        runLoop_.cancelTimer(*stopOfferTimer_);
+        stopOfferTimer_.reset();
+    }
+    progressOverlay_.dismiss();
 }
 
 void ZelkViewController::webViewDidFinishLoad() {
@@ -277,7 +302,7 @@ void ZelkViewController::webViewDidFinishLoad() {
     if (--numPendingRequests_ != 0) {
         return;
     }
-    progressOverlay_.dismiss();
+    loadsDidEnd();
     if (mode_ == kModeFirstLoad) {
         mode_ = kModeBrowsing;
     } else if (mode_ == kModeNoConnection) {
@@ -293,7 +318,7 @@ void ZelkViewController::webViewDidFailLoadWithError(const WebViewError& error) 
     if (--numPendingRequests_ != 0) {
         return;
     }
-    progressOverlay_.dismiss();
+    loadsDidEnd();
     if (error.kind == WebViewError::Kind::refused) {
         // The app's own rule kept the page from going there: the shop is not out of reach, and the page
         // that was shown is still there.

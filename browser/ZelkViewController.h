@@ -123,8 +123,9 @@ class ZelkViewController : public ViewController,
     void enterNoConnectionMode();
     void exitNoConnectionMode();
     // The user stops the page loads in progress (Escape, the overlay's Stop button): they end as failed
-    // ones do.
+    // ones do. The overlay offers its Stop button once loads have run kStopOfferDelay without a pause.
     void stopLoading();
+    static constexpr RunLoop::Seconds kStopOfferDelay{5.0};
 
     // Navigation menu: a press of the bar button or control with this tag.
     void menuButtonWasClicked(int tag);
@@ -153,6 +154,8 @@ class ZelkViewController : public ViewController,
 
     void settingsRequestDidEnd();
     void setBadge(const std::string& text, bool shown);
+    // The last running load has ended.
+    void loadsDidEnd();
     void finishSyncTick(const std::optional<std::string>& basketCount);
     void showMoreMenu();
 
@@ -175,6 +178,7 @@ class ZelkViewController : public ViewController,
     int mode_ = 0;
 
     LoadReportPairing loadReports_;
+    std::optional<RunLoop::TimerId> stopOfferTimer_;
 
     std::optional<RunLoop::TimerId> syncTimer_;
     std::optional<CookieStorage::ObserverId> cookieObserver_;

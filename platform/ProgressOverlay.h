@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace zelk {
 
 // One shared full-screen overlay with an activity indicator in a small dark box. Shown with a clear mask
@@ -10,6 +12,9 @@ class ProgressOverlay {
     virtual void show() = 0;
     virtual void dismiss() = 0;
     virtual bool isShown() const = 0;
+    // A Stop control on the shown overlay, for a load that takes long; stop runs when it is pressed. The
+    // next dismiss takes it away.
+    virtual void showStopButton(std::function<void()> stop) = 0;
 };
 
 }  // namespace zelk

@@ -31,7 +31,8 @@ class WebViewDelegate {
     virtual void webViewDidFailLoadWithError(const WebViewError& error) = 0;
 };
 
-// A main-frame navigation the engine asks about before it starts it (or follows a redirect).
+// A navigation the engine asks about before it starts it (or follows a redirect). The engine asks for the
+// page's frames as well, and does not say which frame a navigation is for.
 struct NavigationRequest {
     std::string url;
     // Asked for by a page as a new window (target=_blank, window.open).
@@ -40,8 +41,6 @@ struct NavigationRequest {
     bool redirect = false;
     // Caused by a click or a key of the user rather than by a page's script.
     bool userGesture = false;
-    // Of the page itself rather than of a frame inside it.
-    bool mainFrame = true;
 };
 
 enum class NavigationDecision {

@@ -1,5 +1,7 @@
 #include "platform/gtk/GtkProgressOverlay.h"
 
+#include "platform/glib/CxxCallbacks.h"
+
 namespace zelk {
 
 namespace {
@@ -14,10 +16,18 @@ gboolean swallowScroll(GtkEventControllerScroll*, double, double, gpointer) {
 
 }  // namespace
 
-GtkProgressOverlay::GtkProgressOverlay(GtkWidget* layer, GtkWidget* box, GtkSpinner* spinner)
+GtkProgressOverlay::GtkProgressOverlay(GtkWidget* layer, GtkWidget* box, GtkSpinner* spinner,
+                                       GtkButton* stopButton)
     : layer_(GObjectPtr<GtkWidget>::retain(layer)),
       box_(GObjectPtr<GtkWidget>::retain(box)),
-      spinner_(GObjectPtr<GtkSpinner>::retain(spinner)) {
+      spinner_(GObjectPtr<GtkSpinner>::retain(spinner)),
+      stopButton_(GObjectPtr<GtkButton>::retain(stopButton)) {
+    stopHandler_ = connectSignal<void(GtkButton*)>(stopButton, "clicked", [this](GtkButton*) {
+        // Taken first: the stop dismisses the overlay, which clears it.
+        if (std::function<void()> stop = std::move(stop_)) {
+            stop();
+        }
+    });
     // Presses of any button and touches end here, claimed, so no widget below and no gesture of the
     // window sees them.
     GtkGesture* click = gtk_gesture_click_new();
@@ -32,6 +42,7 @@ GtkProgressOverlay::GtkProgressOverlay(GtkWidget* layer, GtkWidget* box, GtkSpin
 }
 
 GtkProgressOverlay::~GtkProgressOverlay() {
+    g_signal_handler_disconnect(stopButton_.get(), stopHandler_);
     if (boxTimer_) {
         g_source_remove(boxTimer_);
     }
@@ -56,7 +67,22 @@ gboolean GtkProgressOverlay::onBoxDelay(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+void GtkProgressOverlay::showStopButton(std::function<void()> stop) {
+    if (!shown_) {
+        return;
+    }
+    stop_ = std::move(stop);
+    // The box may still wait for its delay; a Stop control shows it at once.
+    if (boxTimer_) {
+        g_source_remove(boxTimer_);
+        onBoxDelay(this);
+    }
+    gtk_widget_set_visible(GTK_WIDGET(stopButton_.get()), TRUE);
+}
+
 void GtkProgressOverlay::dismiss() {
+    stop_ = nullptr;
+    gtk_widget_set_visible(GTK_WIDGET(stopButton_.get()), FALSE);
     if (boxTimer_) {
         g_source_remove(boxTimer_);
         boxTimer_ = 0;

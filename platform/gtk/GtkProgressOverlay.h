@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+
 #include "platform/ProgressOverlay.h"
 #include "platform/glib/GObjectPtr.h"
 
@@ -15,8 +17,9 @@ class GtkProgressOverlay : public ProgressOverlay {
   public:
     static constexpr guint kBoxDelayMilliseconds = 150;
 
-    // layer: the full-window layer; box: the dark box (hidden until the delay has passed).
-    GtkProgressOverlay(GtkWidget* layer, GtkWidget* box, GtkSpinner* spinner);
+    // layer: the full-window layer; box: the dark box (hidden until the delay has passed); stopButton: in
+    // the box, hidden until a Stop control is asked for.
+    GtkProgressOverlay(GtkWidget* layer, GtkWidget* box, GtkSpinner* spinner, GtkButton* stopButton);
     ~GtkProgressOverlay() override;
     GtkProgressOverlay(const GtkProgressOverlay&) = delete;
     GtkProgressOverlay& operator=(const GtkProgressOverlay&) = delete;
@@ -24,6 +27,7 @@ class GtkProgressOverlay : public ProgressOverlay {
     void show() override;
     void dismiss() override;
     bool isShown() const override { return shown_; }
+    void showStopButton(std::function<void()> stop) override;
 
   private:
     static gboolean onBoxDelay(gpointer data);
@@ -31,6 +35,9 @@ class GtkProgressOverlay : public ProgressOverlay {
     GObjectPtr<GtkWidget> layer_;
     GObjectPtr<GtkWidget> box_;
     GObjectPtr<GtkSpinner> spinner_;
+    GObjectPtr<GtkButton> stopButton_;
+    std::function<void()> stop_;
+    gulong stopHandler_ = 0;
     bool shown_ = false;
     guint boxTimer_ = 0;
 };

@@ -150,9 +150,18 @@ gboolean GtkWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* u
 
 void GtkWebView::onIsLoading(GObject*, GParamSpec*, gpointer data) {
     auto* self = static_cast<GtkWebView*>(data);
-    if (self->events_ && !webkit_web_view_is_loading(self->view_.get())) {
-        self->events_->webViewStoppedLoading();
+    if (!self->events_ || webkit_web_view_is_loading(self->view_.get())) {
+        return;
     }
+    if (!self->refusedRedirect_.empty()) {
+        // WebKit drops a load whose redirect was refused without reporting its end.
+        const std::string refused = std::move(self->refusedRedirect_);
+        self->refusedRedirect_.clear();
+        self->events_->webViewLoadFailed(
+            WebViewError{"the redirect to " + refused + " was refused", WebViewError::Kind::refused});
+        return;
+    }
+    self->events_->webViewStoppedLoading();
 }
 
 gboolean GtkWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -16,13 +16,14 @@ class RecordingDelegate : public WebViewDelegate {
     void webViewDidStartLoad() override { reports.push_back("start"); }
     void webViewDidFinishLoad() override { reports.push_back("finish"); }
     void webViewDidFailLoadWithError(const WebViewError& error) override {
-        reports.push_back("fail: " + error.description);
+        reports.push_back((error.kind == WebViewError::Kind::refused ? "refused: " : "fail: ") +
+                          error.description);
     }
     std::vector<std::string> reports;
 };
 
 const WebViewError kCancelled{"cancelled", WebViewError::Kind::cancelled};
-const WebViewError kRefused{"refused", WebViewError::Kind::refused};
+const WebViewError kRefused{"redirect to file:", WebViewError::Kind::refused};
 
 struct PairingFixture {
     FakeRunLoop runLoop;
@@ -79,7 +80,7 @@ TEST(LoadReportPairing, EveryStartGetsExactlyOneEnd) {
              f.pairing.loadStarted();
              f.failed(kRefused);
          },
-         {"start", "fail: refused"}},
+         {"start", "refused: redirect to file:"}},
         {"ends without a start, a second finish",
          [](PairingFixture& f) {
              f.pairing.loadFinished();
@@ -96,13 +97,13 @@ TEST(LoadReportPairing, EveryStartGetsExactlyOneEnd) {
              f.pairing.loadFinished();
          },
          {"start", "start", "fail: the load gave no end report before the next one started", "finish"}},
-        {"the engine stops loading without a report",
+        {"the engine stops loading without a report: it refused where the load led",
          [](PairingFixture& f) {
              f.pairing.loadStarted();
              f.pairing.stoppedLoading();
              f.runLoop.advance(LoadReportPairing::kStoppedGrace);
          },
-         {"start", "fail: the page stopped loading without an end report"}},
+         {"start", "refused: the page stopped loading without an end report"}},
         {"a late report within the grace after the engine stopped counts once",
          [](PairingFixture& f) {
              f.pairing.loadStarted();

@@ -11,13 +11,12 @@ TEST(NavigationPolicy, SchemeDecidesWhereANavigationGoes) {
         NavigationRequest request;
         NavigationDecision decision;
     };
-    auto click = [](const char* url) { return NavigationRequest{url, false, false, true, true}; };
-    auto script = [](const char* url) { return NavigationRequest{url, false, false, false, true}; };
+    auto click = [](const char* url) { return NavigationRequest{url, false, false, true}; };
+    auto script = [](const char* url) { return NavigationRequest{url, false, false, false}; };
     auto newWindow = [](const char* url, bool gesture) {
-        return NavigationRequest{url, true, false, gesture, true};
+        return NavigationRequest{url, true, false, gesture};
     };
-    auto redirect = [](const char* url) { return NavigationRequest{url, false, true, false, true}; };
-    auto frame = [](const char* url) { return NavigationRequest{url, false, false, false, false}; };
+    auto redirect = [](const char* url) { return NavigationRequest{url, false, true, false}; };
     const Case cases[] = {
         {click("https://shop.example/p/1"), D::load},
         {script("http://other.example/"), D::load},
@@ -35,7 +34,8 @@ TEST(NavigationPolicy, SchemeDecidesWhereANavigationGoes) {
         {script("data:text/html,<script>alert(1)</script>"), D::refuse},
         {click("javascript:alert(document.cookie)"), D::refuse},
         {script("ftp://shop.example/"), D::refuse},
-        {script("about:blank"), D::refuse},
+        {script("about:blank"), D::load},
+        {script("blob:https://shop.example/8c1f"), D::load},
         // A new window becomes a navigation of the web view only for what the screen itself would load.
         {newWindow("https://shop.example/help", true), D::load},
         {newWindow("https://shop.example/help", false), D::load},
@@ -44,16 +44,11 @@ TEST(NavigationPolicy, SchemeDecidesWhereANavigationGoes) {
         {newWindow("http://shop.example/a b", true), D::refuse},
         {newWindow("tel:+4685554012", true), D::openOnDesktop},
         {newWindow("tel:+4685554012", false), D::refuse},
-        // Frames inside the page keep what the engine allows them.
-        {frame("about:blank"), D::load},
-        {frame("data:text/html,ad"), D::load},
-        {frame("tel:+4685554012"), D::refuse},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NavigationPolicy::decide(c.request), c.decision)
             << c.request.url << (c.request.newWindow ? " (new window)" : "")
-            << (c.request.redirect ? " (redirect)" : "") << (c.request.userGesture ? " (click)" : "")
-            << (c.request.mainFrame ? "" : " (frame)");
+            << (c.request.redirect ? " (redirect)" : "") << (c.request.userGesture ? " (click)" : "");
     }
 }
 

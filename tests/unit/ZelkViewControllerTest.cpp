@@ -430,6 +430,43 @@ TEST_F(ZelkViewControllerTest, FailureInSearchModeLeavesSearchModeFirst) {
                                         "chrome.showNoConnection()"));
 }
 
+// A page that stalls: after five seconds the overlay offers Stop; stopping ends the load as a failed one,
+// once, whatever the web view reports of it afterwards.
+TEST_F(ZelkViewControllerTest, StalledLoadCanBeStoppedAndEndsLikeAFailedOne) {
+    startBrowsing();
+    webView.startLoad();
+    runLoop.advance(RunLoop::Seconds(4.9));
+    EXPECT_FALSE(overlay.stop);
+    runLoop.advance(RunLoop::Seconds(0.1));
+    ASSERT_TRUE(overlay.stop);
+
+    overlay.stop();
+    EXPECT_EQ(webView.stopCount, 1);
+    EXPECT_FALSE(overlay.shown);
+    EXPECT_EQ(screen->numPendingRequests(), 0u);
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
+    EXPECT_TRUE(chrome.noConnectionShown);
+    EXPECT_THAT(logSink.lines, ElementsAre("loading page failed. error: the load was stopped"));
+
+    webView.failLoad("Load request cancelled", WebViewError::Kind::cancelled);
+    runLoop.advance(RunLoop::Seconds(5));
+    EXPECT_EQ(screen->numPendingRequests(), 0u);
+    EXPECT_EQ(logSink.lines.size(), 1u);
+
+    // "Try again" loads as ever; a load that ends in time is offered no Stop.
+    screen->tryAgain();
+    webView.startLoad();
+    runLoop.advance(RunLoop::Seconds(2));
+    webView.finishLoad();
+    runLoop.advance(RunLoop::Seconds(10));
+    EXPECT_FALSE(overlay.stop);
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+    // Stopping with nothing loading does nothing.
+    screen->stopLoading();
+    EXPECT_EQ(webView.stopCount, 1);
+    EXPECT_EQ(logSink.lines.size(), 1u);
+}
+
 // A redirect to a file: URL, say: the shop is not out of reach, so the page stays and a notice says why.
 TEST_F(ZelkViewControllerTest, LoadRefusedByTheAppsRuleIsNoLostConnection) {
     storeLocale("sv-SE");
@@ -449,7 +486,7 @@ TEST_F(ZelkViewControllerTest, LoadRefusedByTheAppsRuleIsNoLostConnection) {
 
 TEST_F(ZelkViewControllerTest, DesktopLinkWithoutHandlerGivesANotice) {
     startBrowsing();
-    EXPECT_EQ(screen->webViewDecideNavigation(NavigationRequest{"tel:+4685554012", false, false, true, true}),
+    EXPECT_EQ(screen->webViewDecideNavigation(NavigationRequest{"tel:+4685554012", false, false, true}),
               NavigationDecision::openOnDesktop);
     screen->webViewCouldNotOpenOnDesktop("tel:+4685554012");
     EXPECT_THAT(chrome.notices, ElementsAre("No app on this computer opens this link."));

@@ -1,0 +1,253 @@
+"""Links a shop page may hold, on a page of a test server on 127.0.0.1 (the settings are the demo shop's,
+with the start page moved there): a tel: link goes to the desktop's handler (a stand-in .desktop file in a
+private XDG_DATA_HOME) without the no-connection view; a cross-origin frame's target=_blank javascript: link
+runs nothing, while its http link opens in the web view; a link answered by a redirect to a file: URL leaves
+no overlay up and is no lost connection; a page that stalls ends with the no-connection view on Escape or
+on the overlay's Stop button. Bar labels that are a number or null keep their buttons' English names for
+screen readers."""
+
+import http.server
+import json
+import os
+import tempfile
+import threading
+import time
+import urllib.request
+
+import zelkui
+
+TEL = "tel:+4685554012"
+
+# Each page tells the server where its links are (in its viewport's pixels), so the test can click them.
+REPORT = ("<script>addEventListener('load', function () { var boxes = {};"
+          " document.querySelectorAll('[id]').forEach(function (e) { var r = e.getBoundingClientRect();"
+          " boxes[e.id] = [r.left, r.top, r.width, r.height]; });"
+          " fetch('/layout?page=' + location.pathname, {method: 'POST', body: JSON.stringify("
+          "{viewport: [innerWidth, innerHeight], boxes: boxes})}); });</script>")
+
+
+def link(element, href, new_window=False):
+    target = ' target="_blank"' if new_window else ""
+    return (f'<a id="{element}" href="{href}"{target} style="display:block;height:56px;margin:6px 0;'
+            f'background:#cde">{element}</a>')
+
+
+class PageServer:
+    """The test's pages; it records every path asked for."""
+
+    def __init__(self):
+        self.paths = []
+        self.layouts = {}
+        self.stalls = threading.Event()
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0"))
+                report = json.loads(self.rfile.read(length).decode("utf-8"))
+                server.layouts[self.path.split("page=", 1)[-1]] = report
+                self.answer(204, "text/plain", "")
+
+            def do_GET(self):
+                server.paths.append(self.path)
+                port = server.port
+                if self.path == "/appsettings.json":
+                    self.answer(200, "application/json", json.dumps(server.settings()))
+                elif self.path == "/start":
+                    self.answer(200, "text/html", "<!doctype html><meta name=viewport content='width=device-width'>"
+                                "<body style='margin:8px'>" + link("tel", TEL) + link("redirect", "/redirect")
+                                + link("stall", "/stall")
+                                + f'<iframe id="frame" src="http://localhost:{port}/frame" '
+                                  'style="border:0;width:100%;height:140px"></iframe>' + REPORT + "</body>")
+                elif self.path == "/frame":
+                    script = f"javascript:fetch('http://127.0.0.1:{port}/pwned?'+document.domain)"
+                    self.answer(200, "text/html", "<body style='margin:0'>" + link("script", script, True)
+                                + link("opened", f"http://127.0.0.1:{port}/opened", True) + REPORT + "</body>")
+                elif self.path == "/redirect":
+                    self.send_response(302)
+                    self.send_header("Location", "file:///etc/hostname")
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                elif self.path == "/stall":
+                    # Held until the test is done with it, 60 s at most.
+                    server.stalls.wait(60)
+                    self.answer(200, "text/html", "<p>late</p>")
+                else:
+                    self.answer(200, "text/html", f"<p>{self.path}</p>")
+
+            def answer(self, status, kind, body):
+                data = body.encode("utf-8")
+                self.send_response(status)
+                self.send_header("Content-Type", kind + "; charset=utf-8")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                try:
+                    self.wfile.write(data)
+                except OSError:
+                    pass
+
+            def log_message(self, *arguments):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def settings_url(self, shop_url):
+        self.shop_url = shop_url
+        return f"http://127.0.0.1:{self.port}/appsettings.json"
+
+    def settings(self):
+        with urllib.request.urlopen(self.shop_url + "/appsettings.json", timeout=5) as answer:
+            document = json.loads(answer.read().decode("utf-8"))
+        locale = document["en-GB"]
+        locale["urlHost"] = f"http://127.0.0.1:{self.port}/start"
+        # Odd but valid labels: a number and null.
+        locale["menu"][0]["products"]["title"] = 42
+        locale["menu"][0]["stores"]["title"] = None
+        return document
+
+    def close(self):
+        self.stalls.set()
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def stand_in_tel_handler(folder):
+    """A .desktop file for x-scheme-handler/tel in a private data folder; its program writes the URL it
+    was given into a file."""
+    applications = os.path.join(folder, "applications")
+    os.makedirs(applications)
+    calls = os.path.join(folder, "tel-calls")
+    program = os.path.join(folder, "tel-handler")
+    with open(program, "w") as script:
+        script.write(f'#!/bin/sh\necho "$1" >> "{calls}"\n')
+    os.chmod(program, 0o755)
+    with open(os.path.join(applications, "zelk-test-tel.desktop"), "w") as entry:
+        entry.write("[Desktop Entry]\nType=Application\nName=Test dialler\n"
+                    f"Exec={program} %u\nMimeType=x-scheme-handler/tel;\nNoDisplay=true\n")
+    with open(os.path.join(applications, "mimeapps.list"), "w") as defaults:
+        defaults.write("[Default Applications]\nx-scheme-handler/tel=zelk-test-tel.desktop\n")
+    return calls
+
+
+def click_link(session, pages, element, what):
+    """A real click on the middle of a link of the start page (or of its frame)."""
+    def spot():
+        x0, y0, width, height = session.web_view_extents()
+        page = pages.layouts.get("/start")
+        if not page or page["viewport"] != [width, height]:
+            return None
+        box = page["boxes"].get(element)
+        if box is None:
+            frame = pages.layouts.get("/frame")
+            if not frame or element not in frame["boxes"]:
+                return None
+            inner = frame["boxes"][element]
+            outer = page["boxes"]["frame"]
+            box = [outer[0] + inner[0], outer[1] + inner[1], inner[2], inner[3]]
+        return x0 + box[0] + box[2] / 2, y0 + box[1] + box[3] / 2
+    session.click_at(*zelkui.wait_until(what, spot))
+
+
+def loaded(session):
+    session.gone(name=session.own_text("Loading"), what="the progress overlay to go")
+
+
+def no_connection_shown(session):
+    return bool(session.find_all(role="push button", name=session.own_text("Try again")))
+
+
+def test():
+    pages = PageServer()
+    data = tempfile.mkdtemp(prefix="zelk-ui-data-")
+    calls = stand_in_tel_handler(data)
+    try:
+        with zelkui.Session("page_links", lang="en_GB.UTF-8", settings_url=pages.settings_url,
+                            env={"XDG_DATA_HOME": data}) as session:
+            zelkui.wait_until("the start page's layout", lambda: "/frame" in pages.layouts)
+            loaded(session)
+            session.screenshot("1-start")
+
+            # A number and null as bar labels: empty on screen, the English name for screen readers.
+            for name in ("Products", "Stores"):
+                session.find(role="push button", name=name, what=f"the {name} button's default name")
+            if session.find_all(role="label", name="42"):
+                raise zelkui.UiTestFailure("the number label is shown as text")
+
+            # tel: goes to the desktop's handler; nothing loads, no no-connection view.
+            click_link(session, pages, "tel", "the tel: link")
+            zelkui.wait_until("the stand-in tel: handler to run", lambda: os.path.exists(calls), timeout=10)
+            with open(calls) as made:
+                if made.read().strip() != TEL:
+                    raise zelkui.UiTestFailure(f"the handler got {made.read()!r}")
+            time.sleep(1.0)
+            if no_connection_shown(session) or session.find_all(name=session.own_text("Loading")):
+                raise zelkui.UiTestFailure("a tel: link showed the overlay or the no-connection view")
+            session.screenshot("2-after-tel")
+
+            # The cross-origin frame's javascript: link for a new window runs nothing anywhere.
+            click_link(session, pages, "script", "the frame's javascript: link")
+            time.sleep(1.5)
+            if any(path.startswith("/pwned") for path in pages.paths):
+                raise zelkui.UiTestFailure("a frame's javascript: link ran script")
+            if no_connection_shown(session):
+                raise zelkui.UiTestFailure("the refused link showed the no-connection view")
+
+            # Its http link for a new window opens in the web view.
+            click_link(session, pages, "opened", "the frame's new-window link")
+            zelkui.wait_until("the new-window page in the web view", lambda: "/opened" in pages.paths)
+            loaded(session)
+            pages.layouts.clear()
+            session.press("Home")
+            zelkui.wait_until("the start page again", lambda: "/frame" in pages.layouts)
+            loaded(session)
+
+            # A redirect to a file: URL: the overlay goes, and it is no lost connection.
+            seen = len(pages.paths)
+            click_link(session, pages, "redirect", "the redirecting link")
+            zelkui.wait_until("the redirect", lambda: "/redirect" in pages.paths[seen:])
+            loaded(session)
+            session.find(role="label", name="This page cannot be opened in the app.", what="the notice")
+            session.screenshot("3-after-redirect")
+            if no_connection_shown(session):
+                raise zelkui.UiTestFailure("a refused redirect showed the no-connection view")
+            pages.layouts.clear()
+            session.press("Home")
+            zelkui.wait_until("the start page again", lambda: "/frame" in pages.layouts)
+            loaded(session)
+
+            # A page that stalls: Escape ends it with the no-connection view.
+            seen = len(pages.paths)
+            click_link(session, pages, "stall", "the stalling link")
+            zelkui.wait_until("the stalled request", lambda: "/stall" in pages.paths[seen:])
+            session.find(name=session.own_text("Loading"), what="the overlay over the stalled page")
+            session.press_key("Escape")
+            session.find(role="push button", name=session.own_text("Try again"),
+                         what="the no-connection view after Escape", timeout=5)
+            loaded(session)
+            session.screenshot("4-stopped-by-escape")
+
+            # Again, and the overlay's Stop button appears after five seconds.
+            pages.layouts.clear()
+            session.press(session.own_text("Try again"))
+            zelkui.wait_until("the start page again", lambda: "/frame" in pages.layouts)
+            loaded(session)
+            seen = len(pages.paths)
+            click_link(session, pages, "stall", "the stalling link")
+            zelkui.wait_until("the stalled request", lambda: "/stall" in pages.paths[seen:])
+            started = time.monotonic()
+            session.find(role="push button", name=session.own_text("Stop"), what="the Stop button", timeout=10)
+            if time.monotonic() - started < 4.0:
+                raise zelkui.UiTestFailure("the Stop button came before five seconds")
+            session.screenshot("5-stop-offered")
+            session.press(session.own_text("Stop"))
+            session.find(role="push button", name=session.own_text("Try again"),
+                         what="the no-connection view after Stop", timeout=5)
+    finally:
+        pages.close()
+
+
+if __name__ == "__main__":
+    zelkui.run(test)
