@@ -13,9 +13,7 @@ import urllib.request
 
 import zelkui
 
-# Stretched on a busy machine, where the window takes longer to come, so that the test still gets its looks
-# in while the answer is held back; at most 20 s, well inside the app's 30 s limit on the settings request.
-SETTINGS_DELAY = min(zelkui.scaled(8.0), 20.0)
+SETTINGS_DELAY = 8.0
 WINDOW_LIMIT = 2.0
 
 

@@ -320,8 +320,10 @@ class Session:
         width, height = self.window_size
         xlib.XResizeWindow(display, ids[-1], width, height)
         xlib.XCloseDisplay(display)
-        wait_until(f"the window at {width}x{height}",
-                   lambda: tuple(self.extents(self.find(role="frame"))[2:]) == (width, height))
+        def resized():
+            box = self.extents(self.find(role="frame"))  # None when the tree changed under the look
+            return box is not None and tuple(box[2:]) == (width, height)
+        wait_until(f"the window at {width}x{height}", resized)
 
     def _window_ready(self):
         if self.app.poll() is not None:
