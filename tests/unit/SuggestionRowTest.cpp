@@ -7,6 +7,7 @@
 #include "platform/simdjson/SimdJsonReader.h"
 #include "search/SuggestionRow.h"
 #include "tests/fakes/CapturingLogSink.h"
+#include "tests/unit/ParameterName.h"
 
 namespace zelk {
 namespace {
@@ -66,12 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 "b",
                                 "a\uFFFD"
                                 "b"},
-                      LimitCase{std::string(40, '\xff'), [] {
+                      LimitCase{std::string(40, '\xff'),
+                                [] {
                                     std::string s;
                                     for (int i = 0; i < 31; ++i)
                                         s += "\uFFFD";
                                     return s + "…";
-                                }()}));
+                                }()}),
+    [](const auto& info) {
+        return zelk::testing::parameterName(info.index, {std::to_string(info.param.name.size()) + "Bytes"});
+    });
 
 struct VersionCase {
     std::string version;
@@ -138,7 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Release numbers of distributions close a gate fed with them, which is why the app feeds it the
         // version that stands for styled text.
         HighlightCase{"Claw Hammer", "ham", "v23.12", std::nullopt},
-        HighlightCase{"Claw Hammer", "ham", kSystemVersionWithStyledText, Range{5, 3}}));
+        HighlightCase{"Claw Hammer", "ham", kSystemVersionWithStyledText, Range{5, 3}}),
+    [](const auto& info) {
+        return zelk::testing::parameterName(
+            info.index,
+            {info.param.name, info.param.searchText.value_or("NoText"), info.param.systemVersion});
+    });
 
 TEST(SuggestionRow, OnSaleOnlyForTheExactText) {
     struct Case {

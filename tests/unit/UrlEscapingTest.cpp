@@ -5,6 +5,7 @@
 #include <string>
 
 #include "search/UrlEscaping.h"
+#include "tests/unit/ParameterName.h"
 
 namespace zelk {
 namespace {
@@ -39,7 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Input that is not UTF-8 gives no result rather than a guess.
         EscapeCase{"a\xff", Encoding::Utf8, std::nullopt}, EscapeCase{"\xc3", Encoding::Latin1, std::nullopt},
         EscapeCase{"\xed\xa0\x80", Encoding::Utf8, std::nullopt},
-        EscapeCase{std::string("\0\xc3", 2), Encoding::Utf8, std::nullopt}));
+        EscapeCase{std::string("\0\xc3", 2), Encoding::Utf8, std::nullopt}),
+    [](const auto& info) {
+        return zelk::testing::parameterName(
+            info.index, {info.param.text, info.param.encoding == Encoding::Latin1 ? "Latin1" : "Utf8"});
+    });
 
 // Every ASCII character against the rule itself, so that no character outside the written cases slips.
 TEST(UrlEscaping, EveryAsciiCharacterFollowsTheRule) {
