@@ -6,7 +6,10 @@ is set up once the answer has come."""
 import http.server
 import os
 import re
+import shutil
+import socket
 import subprocess
+import tempfile
 import threading
 import time
 import urllib.request
@@ -130,6 +133,34 @@ def test_late_settings():
         service.close()
 
 
+def dead_settings_url(shop_url):
+    """A settings URL on a loopback port that nothing listens on."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    return f"http://127.0.0.1:{port}/appsettings.json"
+
+
+def test_later_start_without_network():
+    """A start that stored the settings, then one whose settings request fails: the screen is set up on the
+    stored settings, in the stored locale's words."""
+    home = tempfile.mkdtemp(prefix="zelk-ui-home-")
+    try:
+        with zelkui.Session("launch", lang="sv_SE.UTF-8", subfolder="stored-1", home=home) as session:
+            settings = session.settings()["sv-SE"]
+            session.wait_for_request("the start page", lambda r: r.target == "/sv-SE")
+            session.wait_for_page_loaded()
+        with zelkui.Session("launch", lang="sv_SE.UTF-8", subfolder="stored-2", home=home,
+                            settings_url=dead_settings_url) as session:
+            menu = settings["menu"][0]
+            for key in ("products", "basket", "more"):
+                session.find(role="label", name=menu[key]["title"], what=f"the stored bar label of {key}")
+            session.find(role="label", name=settings["errorNetworkHeading"], what="the stored no-connection heading")
+            session.screenshot("stored-settings-no-network")
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def test():
     with zelkui.Session("launch", lang="sv_SE.UTF-8") as session:
         settings = session.settings()["sv-SE"]
@@ -181,8 +212,9 @@ def test():
         session.wait_for_page_loaded()
         session.screenshot("4-more-menu-page")
 
-    # After the first session: its output folder holds this one's.
+    # After the first session: its output folder holds these.
     test_late_settings()
+    test_later_start_without_network()
 
 
 if __name__ == "__main__":

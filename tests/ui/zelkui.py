@@ -192,10 +192,11 @@ class Session:
     and the app's output into the test's output folder."""
 
     def __init__(self, test_name, lang="en_GB.UTF-8", window_size=(390, 844), shop_args=(), subfolder=None,
-                 env=None, settings_url=None, style="light"):
+                 env=None, settings_url=None, style="light", home=None):
         """shop_args go to the demo shop's command line; a test with several sessions gives the later ones a
         subfolder of its output folder; env adds variables to the app's environment; settings_url, given the
-        shop's URL, names another settings service. style "dark" is the
+        shop's URL, names another settings service; home is the folder of an earlier session to start in
+        again. style "dark" is the
         system's preference for the dark style, as GNOME stores it (org.gnome.desktop.interface
         color-scheme), read by the app from a settings file of the session's own; window_size other than
         the window's default resizes the window once it is shown."""
@@ -213,7 +214,9 @@ class Session:
         self.extra_env = dict(env or {})
         self.style = style
         self.window_size = window_size
-        self.home = tempfile.mkdtemp(prefix="zelk-ui-home-")
+        # A home given by the test (a later start of the app) is the test's to remove.
+        self.own_home = home is None
+        self.home = home or tempfile.mkdtemp(prefix="zelk-ui-home-")
         self.shop_log = os.path.join(self.output, "shop-requests.log")
         self.shop = None
         self.app = None
@@ -285,7 +288,7 @@ class Session:
         # The style preference from a key file rather than from the session's settings portal, which every
         # app of the display shares.
         settings = os.path.join(self.home, "config", "glib-2.0", "settings")
-        os.makedirs(settings)
+        os.makedirs(settings, exist_ok=True)
         with open(os.path.join(settings, "keyfile"), "w") as keyfile:
             scheme = "prefer-dark" if self.style == "dark" else "default"
             keyfile.write(f"[org/gnome/desktop/interface]\ncolor-scheme='{scheme}'\n")
@@ -349,7 +352,8 @@ class Session:
                     process.wait()
         if getattr(self, "app_output", None):
             self.app_output.close()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if self.own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
 
     # ---- the accessibility tree
 
