@@ -1,0 +1,73 @@
+// The window's presentation layer and the keyboard: while a screen is shown over the browser screen, Tab
+// moves only through the screen that is shown, and once it is gone the browser screen takes the focus back.
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/GtkScreenHost.h"
+#include "tests/ui/MainLoopWait.h"
+
+namespace zelk {
+namespace {
+
+GtkWidget* namedButton(const char* name) {
+    GtkWidget* button = gtk_button_new_with_label(name);
+    gtk_widget_set_name(button, name);
+    return button;
+}
+
+// The widgets that Tab gives the focus to, one press after the other.
+std::vector<std::string> focusOnTab(GtkWindow* window, int presses) {
+    std::vector<std::string> focused;
+    for (int press = 0; press < presses; ++press) {
+        gtk_widget_child_focus(GTK_WIDGET(window), GTK_DIR_TAB_FORWARD);
+        GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window));
+        focused.push_back(focus ? gtk_widget_get_name(focus) : "(none)");
+    }
+    return focused;
+}
+
+TEST(GtkScreenHost, TabStaysInThePresentedScreenAndComesBackAfterIt) {
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    GtkWidget* layers = gtk_overlay_new();
+    GtkWidget* browser = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_append(GTK_BOX(browser), namedButton("home"));
+    GtkWidget* findStores = namedButton("find-stores");
+    gtk_box_append(GTK_BOX(browser), findStores);
+    gtk_overlay_set_child(GTK_OVERLAY(layers), browser);
+    GtkWidget* presentationLayer = gtk_overlay_new();
+    gtk_overlay_add_overlay(GTK_OVERLAY(layers), presentationLayer);
+    gtk_window_set_child(window, layers);
+
+    GtkScreenHost host(GTK_OVERLAY(presentationLayer), nullptr);
+    host.registerSegue("map", [] {
+        GtkWidget* map = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_append(GTK_BOX(map), namedButton("pin"));
+        gtk_box_append(GTK_BOX(map), namedButton("products"));
+        GtkScreenHost::Presentation presentation;
+        presentation.widget = map;
+        return presentation;
+    });
+    gtk_window_present(window);
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return gtk_widget_get_mapped(findStores); },
+                                          std::chrono::seconds(10)));
+    gtk_widget_grab_focus(findStores);
+
+    host.performSegueWithIdentifier("map", {});
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window));
+    EXPECT_STREQ(focus ? gtk_widget_get_name(focus) : "(none)", "pin");
+    EXPECT_EQ(focusOnTab(window, 4), (std::vector<std::string>{"products", "pin", "products", "pin"}));
+
+    host.dismissViewControllerAnimated(false);
+    focus = gtk_root_get_focus(GTK_ROOT(window));
+    EXPECT_STREQ(focus ? gtk_widget_get_name(focus) : "(none)", "find-stores");
+    EXPECT_EQ(focusOnTab(window, 2), (std::vector<std::string>{"home", "find-stores"}));
+    gtk_window_destroy(window);
+}
+
+}  // namespace
+}  // namespace zelk
