@@ -196,7 +196,10 @@ void WebKitCookieSync::applyWebKitCookies(const std::vector<HttpCookie>& cookies
 }
 
 void WebKitCookieSync::onStorageChanged(const HttpCookie& cookie, bool removed) {
-    if (applying_) {
+    // WebKit's own changes are not copied back to it. A removal while they are applied is the storage's
+    // own doing (a cookie evicted to stay within its limits), and WebKit must lose that cookie too, or it
+    // would go on sending it.
+    if (applying_ && !removed) {
         return;
     }
     const Identity identity = identityOf(cookie);
@@ -247,8 +250,11 @@ void WebKitCookieSync::onPushed(GObject* source, GAsyncResult* result, gpointer 
     if (pending != self->pushesInFlight_.end() && --pending->second <= 0) {
         self->pushesInFlight_.erase(pending);
     }
-    // Whatever WebKit did meanwhile with this cookie was ignored: look again.
-    self->readWebKit();
+    // Whatever WebKit did meanwhile with the cookies on their way was ignored: look again, once the last of
+    // them has arrived (a look per copy would read the whole jar once per cookie of a burst).
+    if (self->pushesInFlight_.empty()) {
+        self->readWebKit();
+    }
 }
 
 }  // namespace zelk

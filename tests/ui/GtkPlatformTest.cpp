@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/glib/CxxCallbacks.h"
+#include "platform/glib/GLibRunLoop.h"
 #include "platform/gtk/GtkSuggestionListView.h"
 #include "platform/gtk/GtkWebView.h"
 #include "platform/gtk/WebKitCookieSync.h"
@@ -142,7 +144,7 @@ class CookieSyncTest : public ::testing::Test {
         char* folder = g_dir_make_tmp("zelk-cookie-sync-XXXXXX", nullptr);
         folder_ = folder;
         g_free(folder);
-        storage_ = std::make_unique<FileCookieStorage>(folder_ + "/cookies.json");
+        storage_ = std::make_unique<FileCookieStorage>(folder_ + "/cookies.json", &runLoop_);
         session_ = webkit_network_session_new_ephemeral();
         manager_ = webkit_network_session_get_cookie_manager(session_);
         webkit_cookie_manager_set_accept_policy(manager_, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
@@ -167,27 +169,40 @@ class CookieSyncTest : public ::testing::Test {
         ASSERT_TRUE(runUntil([&] { return ready; }));
     }
 
+    // A web view on the synced session, showing a page of shop.example.
+    void openShopPage() {
+        view_ = std::make_unique<GtkWebView>(
+            WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_, nullptr)));
+        view_->setEvents(&events_);
+        webkit_web_view_load_html(view_->webKitWebView(), "<p>shop</p>", "http://shop.example/");
+        ASSERT_TRUE(runUntil([&] { return events_.finished(); }));
+    }
+
+    // WebKit's jar as "name=value". The answer lands in state the callback shares, so one that comes after
+    // the wait has given up writes nowhere it should not.
     std::vector<std::string> webKitCookies() {
-        std::vector<std::string> names;
-        bool done = false;
+        struct Answer {
+            std::vector<std::string> names;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
         webkit_cookie_manager_get_all_cookies(
             manager_, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
-                std::unique_ptr<std::pair<std::vector<std::string>*, bool*>> self(
-                    static_cast<std::pair<std::vector<std::string>*, bool*>*>(data));
+                const std::shared_ptr<Answer> answer = *takeFromCallback<std::shared_ptr<Answer>>(data);
                 GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source),
                                                                            result, nullptr);
                 for (GList* item = list; item; item = item->next) {
                     auto* cookie = static_cast<SoupCookie*>(item->data);
-                    self->first->push_back(std::string(soup_cookie_get_name(cookie)) + "=" +
-                                           soup_cookie_get_value(cookie));
+                    answer->names.push_back(std::string(soup_cookie_get_name(cookie)) + "=" +
+                                            soup_cookie_get_value(cookie));
                 }
                 g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-                *self->second = true;
+                answer->done = true;
             },
-            new std::pair<std::vector<std::string>*, bool*>(&names, &done));
-        runUntil([&] { return done; });
-        return names;
+            holdForCallback(answer));
+        runUntil([&] { return answer->done; }, std::chrono::seconds(30));
+        return answer->names;
     }
 
     std::optional<std::string> stored(const std::string& name) const {
@@ -200,10 +215,12 @@ class CookieSyncTest : public ::testing::Test {
     }
 
     std::string folder_;
+    GLibRunLoop runLoop_;  // the storage writes from it, as in the app
     std::unique_ptr<FileCookieStorage> storage_;
     WebKitNetworkSession* session_ = nullptr;
     WebKitCookieManager* manager_ = nullptr;
     std::unique_ptr<WebKitCookieSync> sync_;
+    RecordingEvents events_;
     std::unique_ptr<GtkWebView> view_;
     CookieStorage::ObserverId observer_ = 0;
     std::vector<std::string> changes;
@@ -221,12 +238,7 @@ TEST_F(CookieSyncTest, StoredCookiesReachWebKitBeforeTheFirstPage) {
 
 TEST_F(CookieSyncTest, PageCookiesReachTheStorageOnceAndStorageCookiesReachThePage) {
     startSync();
-    view_ = std::make_unique<GtkWebView>(
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_, nullptr)));
-    RecordingEvents events;
-    view_->setEvents(&events);
-    webkit_web_view_load_html(view_->webKitWebView(), "<p>shop</p>", "http://shop.example/");
-    ASSERT_TRUE(runUntil([&] { return events.finished(); }));
+    ASSERT_NO_FATAL_FAILURE(openShopPage());
 
     // A page writes its basket count, as the shop's "Add to basket" does, twice.
     for (const char* value : {"1", "2"}) {
@@ -269,6 +281,67 @@ TEST_F(CookieSyncTest, PageCookiesReachTheStorageOnceAndStorageCookiesReachThePa
     EXPECT_EQ(changes, (std::vector<std::string>{"+sessionId=abc", "-sessionId=abc"}))
         << "a change copied to WebKit came back to the storage";
     EXPECT_EQ(stored("basketCount"), "2");
+}
+
+TEST_F(CookieSyncTest, ABurstOfPageCookiesIsHeldToTheLimitsOnBothSidesWithoutStallingTheMainLoop) {
+    startSync();
+    ASSERT_NO_FATAL_FAILURE(openShopPage());
+
+    // The longest time the main loop went without running a 5 ms timer, while the burst is taken in.
+    using Clock = std::chrono::steady_clock;
+    struct Ticker {
+        Clock::time_point last = Clock::now();
+        Clock::duration longest{};
+        guint source = 0;
+        ~Ticker() { g_source_remove(source); }
+    } ticker;
+    ticker.source = g_timeout_add(
+        5,
+        +[](gpointer data) -> gboolean {
+            auto* state = static_cast<Ticker*>(data);
+            const Clock::time_point now = Clock::now();
+            state->longest = std::max(state->longest, now - state->last);
+            state->last = now;
+            return G_SOURCE_CONTINUE;
+        },
+        &ticker);
+
+    constexpr int written = 3000;
+    const auto start = Clock::now();
+    bool done = false;
+    view_->evaluateJavaScript(
+        "for (let i = 0; i < " + std::to_string(written) +
+            "; ++i) document.cookie = 'c' + i + '=v; expires=Fri, 01 Jan 2100 00:00:00 GMT; "
+            "path=/'; 1",
+        [&](const std::optional<std::string>&) { done = true; });
+    ASSERT_TRUE(runUntil([&] { return done; }, std::chrono::seconds(30)));
+    const double writtenSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const std::size_t limit = FileCookieStorage::maxCookiesPerDomain;
+    // WebKit's jar is read twice a second only: each read is a walk through all of it.
+    bool settled = false;
+    while (!settled && Clock::now() - start < std::chrono::seconds(90)) {
+        runFor(std::chrono::milliseconds(500));
+        settled = storage_->cookies().size() == limit && webKitCookies().size() == limit;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf(
+        "%d page cookies: written by the page in %.2f s; settled at %zu stored and %zu in WebKit after "
+        "%.2f s; longest main-loop stall %.1f ms\n",
+        written, writtenSeconds, storage_->cookies().size(), webKitCookies().size(), seconds,
+        std::chrono::duration<double, std::milli>(ticker.longest).count());
+    std::fflush(stdout);
+    ASSERT_TRUE(settled) << "the web view's jar and the storage did not meet at the per-domain limit";
+    // Both sides keep the same cookies (WebKit lists its jar in no defined order, so which ones is not
+    // the point).
+    std::vector<std::string> kept;
+    for (const HttpCookie& cookie : storage_->cookies()) {
+        kept.push_back(cookie.name + "=" + cookie.value);
+    }
+    std::vector<std::string> inWebKit = webKitCookies();
+    std::sort(kept.begin(), kept.end());
+    std::sort(inWebKit.begin(), inWebKit.end());
+    EXPECT_EQ(kept, inWebKit);
+    EXPECT_LT(ticker.longest, std::chrono::milliseconds(500));
 }
 
 TEST(WebKitHeaderBytes, TheWireCarriesTheWantedBytes) {
