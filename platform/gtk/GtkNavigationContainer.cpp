@@ -3,6 +3,27 @@
 #include <algorithm>
 
 namespace zelk {
+namespace {
+
+GtkWidget* focusedWidget(GtkWidget* widget) {
+    GtkRoot* root = gtk_widget_get_root(widget);
+    return root ? gtk_root_get_focus(root) : nullptr;
+}
+
+// The widget itself or, when it has left the screen (a callout closes), its nearest ancestor within the page
+// that is shown and can take the focus.
+void giveFocusBack(GtkWidget* widget, GtkWidget* page) {
+    for (GtkWidget* candidate = widget; candidate != nullptr && candidate != page;
+         candidate = gtk_widget_get_parent(candidate)) {
+        if (gtk_widget_is_ancestor(candidate, page) && gtk_widget_get_mapped(candidate) &&
+            gtk_widget_grab_focus(candidate)) {
+            return;
+        }
+    }
+    gtk_widget_child_focus(page, GTK_DIR_TAB_FORWARD);
+}
+
+}  // namespace
 
 GtkNavigationContainer::GtkNavigationContainer(GtkStack* stack, ScreenHost& presenter)
     : stack_(GObjectPtr<GtkStack>::retain(stack)), presenter_(presenter) {
@@ -22,6 +43,7 @@ GtkNavigationContainer::~GtkNavigationContainer() {
 
 void GtkNavigationContainer::setRoot(ViewController& screen, GtkWidget* page) {
     pages_.clear();
+    focusBeforePush_.clear();
     pages_.push_back(Page{&screen, page, nullptr, nullptr});
     gtk_stack_set_visible_child(stack_.get(), page);
 }
@@ -47,7 +69,10 @@ void GtkNavigationContainer::pushViewControllerAnimated(ViewController& screen, 
     gtk_stack_add_child(stack_.get(), page.widget);
     gtk_stack_set_transition_type(
         stack_.get(), animated ? GTK_STACK_TRANSITION_TYPE_SLIDE_LEFT : GTK_STACK_TRANSITION_TYPE_NONE);
+    focusBeforePush_.push_back(GObjectPtr<GtkWidget>::retain(focusedWidget(GTK_WIDGET(stack_.get()))));
     gtk_stack_set_visible_child(stack_.get(), page.widget);
+    // The page underneath is hidden now and cannot keep the focus; the new page takes it.
+    gtk_widget_child_focus(page.widget, GTK_DIR_TAB_FORWARD);
     pages_.push_back(std::move(page));
 }
 
@@ -60,6 +85,11 @@ void GtkNavigationContainer::popViewControllerAnimated(bool animated) {
     gtk_stack_set_transition_type(
         stack_.get(), animated ? GTK_STACK_TRANSITION_TYPE_SLIDE_RIGHT : GTK_STACK_TRANSITION_TYPE_NONE);
     gtk_stack_set_visible_child(stack_.get(), pages_.back().widget);
+    if (!focusBeforePush_.empty()) {
+        GObjectPtr<GtkWidget> focus = std::move(focusBeforePush_.back());
+        focusBeforePush_.pop_back();
+        giveFocusBack(focus.get(), pages_.back().widget);
+    }
     // Without a transition to wait for, the hidden page goes at the next push or with the container.
     leaving_.push_back(std::move(top));
 }

@@ -65,6 +65,9 @@ class GtkNavigationContainer : public NavigationContainer, public ScreenHost {
     // Popped pages, kept until the transition away from them has ended (a popped screen's back button is
     // still running its click when it is popped).
     std::vector<Page> leaving_;
+    // For each pushed page, the widget that had the keyboard focus before it came: it gets the focus back
+    // (or, when it is gone, its nearest shown ancestor that can take it) when the page is popped.
+    std::vector<GObjectPtr<GtkWidget>> focusBeforePush_;
     gulong transitionHandler_ = 0;
 };
 

@@ -1,5 +1,6 @@
-// The window's presentation layer and the keyboard: while a screen is shown over the browser screen, Tab
-// moves only through the screen that is shown, and once it is gone the browser screen takes the focus back.
+// The window's screens and the keyboard focus: while a screen is shown over the browser screen, Tab moves
+// only through the screen that is shown, and once it is gone the browser screen takes the focus back; a
+// screen pushed on the locator's stack takes the focus and gives it back when it is popped.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/GtkNavigationContainer.h"
 #include "platform/gtk/GtkScreenHost.h"
 #include "tests/ui/MainLoopWait.h"
 
@@ -67,6 +69,55 @@ TEST(GtkScreenHost, TabStaysInThePresentedScreenAndComesBackAfterIt) {
     EXPECT_STREQ(focus ? gtk_widget_get_name(focus) : "(none)", "find-stores");
     EXPECT_EQ(focusOnTab(window, 2), (std::vector<std::string>{"home", "find-stores"}));
     gtk_window_destroy(window);
+}
+
+// As on the map: the detail screen is opened from a callout, which closes while the detail screen is up.
+TEST(GtkNavigationContainer, APushedPageGivesTheFocusBackToWhereItCameFrom) {
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    GtkWidget* stack = gtk_stack_new();
+    GtkWidget* map = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_append(GTK_BOX(map), namedButton("zoom-in"));
+    GtkWidget* pin = namedButton("pin");
+    gtk_box_append(GTK_BOX(map), pin);
+    GtkWidget* callout = gtk_popover_new();
+    gtk_popover_set_autohide(GTK_POPOVER(callout), FALSE);
+    GtkWidget* detailButton = namedButton("detail-button");
+    gtk_popover_set_child(GTK_POPOVER(callout), detailButton);
+    gtk_widget_set_parent(callout, pin);
+    gtk_stack_add_child(GTK_STACK(stack), map);
+    gtk_window_set_child(window, stack);
+
+    GtkWidget* layer = g_object_ref_sink(gtk_overlay_new());
+    GtkScreenHost presenter(GTK_OVERLAY(layer), nullptr);
+    GtkNavigationContainer navigation(GTK_STACK(stack), presenter);
+    ViewController mapScreen;
+    ViewController detailScreen;
+    navigation.setRoot(mapScreen, map);
+    navigation.registerSegue("detail", [&] {
+        GtkWidget* detail = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_append(GTK_BOX(detail), namedButton("back"));
+        GtkNavigationContainer::Page page;
+        page.screen = &detailScreen;
+        page.widget = detail;
+        return page;
+    });
+    gtk_window_present(window);
+    gtk_popover_popup(GTK_POPOVER(callout));
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return gtk_widget_get_mapped(detailButton); },
+                                          std::chrono::seconds(10)));
+    gtk_widget_grab_focus(detailButton);
+
+    navigation.performSegueWithIdentifier("detail", {});
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window));
+    EXPECT_STREQ(focus ? gtk_widget_get_name(focus) : "(none)", "back");
+    gtk_popover_popdown(GTK_POPOVER(callout));
+
+    navigation.popViewControllerAnimated(false);
+    focus = gtk_root_get_focus(GTK_ROOT(window));
+    EXPECT_STREQ(focus ? gtk_widget_get_name(focus) : "(none)", "pin");
+    gtk_widget_unparent(callout);
+    gtk_window_destroy(window);
+    g_object_unref(layer);
 }
 
 }  // namespace
