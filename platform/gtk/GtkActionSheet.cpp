@@ -55,7 +55,20 @@ void GtkActionSheet::show(bool animated) {
     clearButtons();
     GtkWidget* first = nullptr;
     for (int index = 0; index < static_cast<int>(titles_.size()); ++index) {
-        GtkWidget* button = gtk_button_new_with_label(titles_[static_cast<std::size_t>(index)].c_str());
+        const char* title = titles_[static_cast<std::size_t>(index)].c_str();
+        // Any label fits the sheet's width: two lines at most, then an ellipsis; the whole text is in the
+        // tooltip and the button's name.
+        GtkWidget* label = gtk_label_new(title);
+        gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+        gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+        gtk_label_set_lines(GTK_LABEL(label), 2);
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+        gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+        gtk_label_set_max_width_chars(GTK_LABEL(label), 30);
+        GtkWidget* button = gtk_button_new();
+        gtk_button_set_child(GTK_BUTTON(button), label);
+        gtk_widget_set_tooltip_text(button, title);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, title, -1);
         gtk_widget_add_css_class(button, index == cancelButtonIndex_ ? "sheet-cancel" : "sheet-button");
         g_object_set_data(G_OBJECT(button), kIndexKey, GINT_TO_POINTER(index));
         g_signal_connect(button, "clicked", G_CALLBACK(&GtkActionSheet::onButtonClicked), this);
