@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/UrlOpener.h"
 #include "platform/glib/CxxCallbacks.h"
 #include "platform/glib/GObjectPtr.h"
 #include "platform/gtk/GeoCluePositionSource.h"
@@ -72,7 +73,7 @@ struct MapSession {
 };
 
 GtkNavigationContainer::Page buildDetailPage(GtkNavigationContainer& navigation,
-                                             const StoreLocatorHost& browserScreen) {
+                                             const StoreLocatorHost& browserScreen, UrlOpener& opener) {
     auto session = std::make_shared<DetailSession>();
     session->builder = loadLayout(kDetailLayoutResource);
     GtkBuilder* builder = session->builder.get();
@@ -86,10 +87,18 @@ GtkNavigationContainer::Page buildDetailPage(GtkNavigationContainer& navigation,
         .backButton = objectIn<GtkButton>(builder, "detail_back_button"),
         .telephoneLabel = objectIn<GtkTextView>(builder, "detail_telephone_caption"),
         .holidayHoursLabel = objectIn<GtkLabel>(builder, "detail_holiday_caption"),
+        .openStatus = objectIn<GtkLabel>(builder, "detail_status"),
+        .callButton = objectIn<GtkWidget>(builder, "detail_call_button"),
+        .directionsButton = objectIn<GtkWidget>(builder, "detail_directions_button"),
     });
     session->screen = std::make_unique<ZelkStoreDetailViewController>(navigation, &browserScreen);
     ZelkStoreDetailViewController* screen = session->screen.get();
     screen->setView(session->view.get());
+    screen->setUrlOpener(&opener);
+    connectSignal<void(GtkButton*)>(objectIn<GtkButton>(builder, "detail_call_button"), "clicked",
+                                    [screen](GtkButton*) { screen->callTelephone(); });
+    connectSignal<void(GtkButton*)>(objectIn<GtkButton>(builder, "detail_directions_button"), "clicked",
+                                    [screen](GtkButton*) { screen->showDirections(); });
     connectSignal<void(GtkButton*)>(objectIn<GtkButton>(builder, "detail_back_button"), "clicked",
                                     [screen](GtkButton*) { screen->goBack(); });
 
@@ -114,8 +123,15 @@ GtkScreenHost::Presentation StoreLocator::buildMapPresentation() {
     session->navigation = std::make_unique<GtkNavigationContainer>(
         objectIn<GtkStack>(builder, "store_locator_stack"), services_.presenter);
     GtkNavigationContainer& navigation = *session->navigation;
-    session->map = std::make_unique<GtkMapView>(objectIn<ShumateSimpleMap>(builder, "store_map"),
-                                                std::make_unique<GeoCluePositionSource>(services_.desktopId));
+    // The tiles' source is a setting: ZELK_TILE_URL (a template with {z}, {x} and {y}) and
+    // ZELK_TILE_ATTRIBUTION replace the map's default tiles.
+    const char* tileUrl = g_getenv("ZELK_TILE_URL");
+    const char* tileAttribution = g_getenv("ZELK_TILE_ATTRIBUTION");
+    session->map = std::make_unique<GtkMapView>(
+        objectIn<ShumateSimpleMap>(builder, "store_map"),
+        std::make_unique<GeoCluePositionSource>(services_.desktopId),
+        GtkMapView::TileSource{tileUrl != nullptr ? tileUrl : "",
+                               tileAttribution != nullptr ? tileAttribution : ""});
     std::array<GtkMapScreenView::BarButton, 5> bar;
     const char* ids[][2] = {{"map_products_label", "map_products_button"},
                             {"map_stores_label", "map_stores_button"},
@@ -126,7 +142,9 @@ GtkScreenHost::Presentation StoreLocator::buildMapPresentation() {
         bar[i] = {objectIn<GtkLabel>(builder, ids[i][0]), objectIn<GtkWidget>(builder, ids[i][1])};
     }
     session->screenView =
-        std::make_unique<GtkMapScreenView>(bar, objectIn<GtkLabel>(builder, "map_basket_badge"));
+        std::make_unique<GtkMapScreenView>(bar, objectIn<GtkLabel>(builder, "map_basket_badge"),
+                                           objectIn<GtkListBox>(builder, "map_nearest_list"),
+                                           objectIn<GtkWidget>(builder, "map_centre_on_me_button"));
 
     session->screen = ZelkMapViewController::create(ZelkMapViewController::Collaborators{
         services_.httpClient, directoryReader_, services_.progressOverlay, services_.viewFactory, navigation,
@@ -143,9 +161,30 @@ GtkScreenHost::Presentation StoreLocator::buildMapPresentation() {
         }
     });
     const StoreLocatorHost& browserScreen = services_.browserScreen;
-    navigation.registerSegue(ZelkMapViewController::kStoreInfoSegue, [&navigation, &browserScreen] {
-        return buildDetailPage(navigation, browserScreen);
+    UrlOpener& opener = urlOpener_;
+    navigation.registerSegue(ZelkMapViewController::kStoreInfoSegue, [&navigation, &browserScreen, &opener] {
+        return buildDetailPage(navigation, browserScreen, opener);
     });
+    connectSignal<void(GtkSearchEntry*)>(
+        objectIn<GtkSearchEntry>(builder, "map_nearest_search"), "search-changed",
+        [weakScreen](GtkSearchEntry* entry) {
+            if (auto mapScreen = weakScreen.lock()) {
+                mapScreen->nearestStoresSearchTextDidChange(gtk_editable_get_text(GTK_EDITABLE(entry)));
+            }
+        });
+    connectSignal<void(GtkListBox*, GtkListBoxRow*)>(
+        objectIn<GtkListBox>(builder, "map_nearest_list"), "row-activated",
+        [weakScreen](GtkListBox*, GtkListBoxRow* row) {
+            if (auto mapScreen = weakScreen.lock()) {
+                mapScreen->nearestStoreWasChosen(static_cast<std::size_t>(gtk_list_box_row_get_index(row)));
+            }
+        });
+    connectSignal<void(GtkButton*)>(objectIn<GtkButton>(builder, "map_centre_on_me_button"), "clicked",
+                                    [weakScreen](GtkButton*) {
+                                        if (auto mapScreen = weakScreen.lock()) {
+                                            mapScreen->centreOnUser();
+                                        }
+                                    });
 
     // Each bar button carries the tag of the browser screen's button of the same role (from the layout).
     for (const GtkMapScreenView::BarButton& button : bar) {

@@ -8,6 +8,7 @@
 #include "platform/RunLoop.h"
 #include "platform/ViewFactory.h"
 #include "platform/glib/GLibBackgroundQueue.h"
+#include "platform/glib/GioUrlOpener.h"
 #include "platform/gtk/GtkScreenHost.h"
 #include "platform/simdjson/SimdJsonReader.h"
 #include "storelocator/StoreLocatorHost.h"
@@ -46,6 +47,7 @@ class StoreLocator {
     // The directory is read on a thread of its own, with a reader nothing else uses.
     SimdJsonReader directoryReader_;
     GLibBackgroundQueue directoryQueue_;
+    GioUrlOpener urlOpener_;
 };
 
 }  // namespace zelk

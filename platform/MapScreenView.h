@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zelk {
 
@@ -19,10 +20,21 @@ class MapScreenView {
         bool operator==(const BarTitles&) const = default;
     };
 
+    // A row of the list of the stores nearest to the user (or to the map's centre).
+    struct NearestStore {
+        std::string title;
+        std::string distance;  // "850 m", "12 km"
+        std::optional<std::string> status;
+        bool operator==(const NearestStore&) const = default;
+    };
+
     virtual ~MapScreenView() = default;
     virtual void setBarTitles(const BarTitles& titles) = 0;
     // The basket badge with that text, or none.
     virtual void setBasketBadge(const std::optional<std::string>& text) = 0;
+    virtual void showNearestStores(const std::vector<NearestStore>& stores) = 0;
+    // Whether "centre on me" can act (the user's position is known).
+    virtual void setCanCentreOnUser(bool can) = 0;
 };
 
 }  // namespace zelk

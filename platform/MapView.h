@@ -48,6 +48,8 @@ class PinAnnotationView : public AnnotationView {
     virtual void setCanShowCallout(bool canShowCallout) = 0;
     // Puts a detail-disclosure button at the right of the callout; a press on it runs action.
     virtual void setRightCalloutDetailDisclosureButton(std::function<void()> action) = 0;
+    // A line under the callout's texts (the store's opening status), or none.
+    virtual void setCalloutStatus(const std::optional<std::string>& status) = 0;
 };
 
 // Reports of the map view, on the main thread.
@@ -60,6 +62,8 @@ class MapViewDelegate {
         MapView& mapView, const std::shared_ptr<MapAnnotation>& annotation) = 0;
     // Each update of the user's position while the map shows it.
     virtual void mapViewDidUpdateUserLocation(MapView& mapView, const UserLocation& userLocation) = 0;
+    // The region shown has changed (by the user or by setRegionAnimated), once the change has settled.
+    virtual void mapViewRegionDidChange(MapView&) {}
 };
 
 // A slippy map with annotations, their selection, the user's position and a region to show. What it draws

@@ -21,6 +21,11 @@ class StoreDetailView {
         std::optional<std::string> backButton;
         std::optional<std::string> telephoneLabel;
         std::optional<std::string> holidayHoursLabel;
+        // "Open now · closes 19:00", when the hours say so for certain.
+        std::optional<std::string> openStatus;
+        // Whether the telephone number can be called and the way to the store asked for.
+        bool canCall = false;
+        bool canShowDirections = false;
         bool operator==(const Texts&) const = default;
     };
 

@@ -1,7 +1,11 @@
 #include "storelocator/ZelkMapViewController.h"
 
+#include <glib.h>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -100,6 +104,7 @@ void ZelkMapViewController::storeDirectoryWasRead(const std::optional<JsonValue>
             map_->addAnnotations(
                 std::vector<std::shared_ptr<MapAnnotation>>(stores_->begin(), stores_->end()));
         }
+        updateNearestStores();
         if (!stores_->empty() && !foundClosestStore_) {
             positionWait_ = runLoop_.scheduleTimer(kPositionWait, [weak = weak_from_this()] {
                 if (auto self = weak.lock()) {
@@ -147,8 +152,13 @@ std::unique_ptr<AnnotationView> ZelkMapViewController::mapViewViewForAnnotation(
     if (dynamic_cast<const UserLocation*>(annotation.get()) != nullptr) {
         return nullptr;
     }
+    const auto* store = dynamic_cast<const ZelkStore*>(annotation.get());
+    const std::optional<std::string> status = store != nullptr ? statusOf(*store) : std::nullopt;
     if (auto reused = mapView.dequeueReusableAnnotationViewWithIdentifier(kPinReuseIdentifier)) {
         reused->setAnnotation(annotation);
+        if (auto* pin = dynamic_cast<PinAnnotationView*>(reused.get())) {
+            pin->setCalloutStatus(status);
+        }
         return reused;
     }
     std::unique_ptr<PinAnnotationView> pin = mapView.makePinAnnotationView(annotation, kPinReuseIdentifier);
@@ -157,6 +167,7 @@ std::unique_ptr<AnnotationView> ZelkMapViewController::mapViewViewForAnnotation(
     }
     pin->setAnimatesDrop(true);
     pin->setCanShowCallout(true);
+    pin->setCalloutStatus(status);
     // The map view may keep the pin after this screen has gone.
     pin->setRightCalloutDetailDisclosureButton([weak = weak_from_this()] {
         if (auto self = weak.lock()) {
@@ -177,6 +188,12 @@ void ZelkMapViewController::mapViewDidUpdateUserLocation(MapView&, const UserLoc
     cancelPositionWait();
 
     const Coordinate user = *userLocation.location();
+    const bool firstPosition = !userLocation_;
+    userLocation_ = user;
+    if (firstPosition && screenView_ != nullptr) {
+        screenView_->setCanCentreOnUser(true);
+    }
+    updateNearestStores();
     const std::optional<std::size_t> index = closestStoreIndex(*stores_, user);
     std::shared_ptr<ZelkStore> closest = index ? (*stores_)[*index] : nullptr;
     // No store with a distance: nothing to fit together with the user.
@@ -252,6 +269,107 @@ void ZelkMapViewController::showStoreInfo() {
     }
 }
 
+std::optional<std::string> ZelkMapViewController::statusOf(const ZelkStore& store) const {
+    return OpeningStatus::statusAt(
+        clock_(), store.openingTimesDays().value_or(""), store.openingTimes().value_or(""),
+        store.holidayOpeningTimes(),
+        mainViewController_ != nullptr ? mainViewController_->currentLocale() : std::nullopt);
+}
+
+std::string ZelkMapViewController::distanceText(double metres) {
+    char text[32];
+    if (metres < 995) {
+        std::snprintf(text, sizeof text, "%d m", static_cast<int>(std::lround(metres / 10) * 10));
+    } else if (metres < 9950) {
+        std::snprintf(text, sizeof text, "%.1f km", metres / 1000);
+    } else {
+        std::snprintf(text, sizeof text, "%ld km", std::lround(metres / 1000));
+    }
+    return text;
+}
+
+void ZelkMapViewController::nearestStoresSearchTextDidChange(const std::string& text) {
+    g_autofree char* normal = g_utf8_normalize(text.c_str(), -1, G_NORMALIZE_DEFAULT_COMPOSE);
+    g_autofree char* folded = normal != nullptr ? g_utf8_casefold(normal, -1) : nullptr;
+    nearestFilter_ = folded != nullptr ? folded : "";
+    updateNearestStores();
+}
+
+void ZelkMapViewController::mapViewRegionDidChange(MapView&) {
+    // Without a position the list follows the map's centre.
+    if (!userLocation_) {
+        updateNearestStores();
+    }
+}
+
+void ZelkMapViewController::updateNearestStores() {
+    if (!stores_ || screenView_ == nullptr) {
+        return;
+    }
+    std::optional<Coordinate> reference = userLocation_;
+    if (!reference && map_ != nullptr) {
+        reference = map_->region().center;
+    }
+    if (!reference) {
+        return;
+    }
+    if (!nearestFilter_.empty() && searchKeys_.size() != stores_->size()) {
+        searchKeys_.clear();
+        searchKeys_.reserve(stores_->size());
+        for (const auto& store : *stores_) {
+            std::string key(store->title().value_or(""));
+            key += '\n';
+            key += store->address().value_or("");
+            g_autofree char* normal = g_utf8_normalize(key.c_str(), -1, G_NORMALIZE_DEFAULT_COMPOSE);
+            g_autofree char* folded = normal != nullptr ? g_utf8_casefold(normal, -1) : nullptr;
+            searchKeys_.emplace_back(folded != nullptr ? folded : "");
+        }
+    }
+    // Ranked by the unit vectors' product (the closer, the larger), the earlier store first among equals.
+    const double phi = reference->latitude * std::numbers::pi / 180;
+    const double lambda = reference->longitude * std::numbers::pi / 180;
+    const double u[] = {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda), std::sin(phi)};
+    std::vector<std::pair<double, std::size_t>> ranked;
+    for (std::size_t i = 0; i < stores_->size(); ++i) {
+        if (!nearestFilter_.empty() && searchKeys_[i].find(nearestFilter_) == std::string::npos) {
+            continue;
+        }
+        const Coordinate c = (*stores_)[i]->coordinate();
+        const double p = c.latitude * std::numbers::pi / 180;
+        const double l = c.longitude * std::numbers::pi / 180;
+        const double dot =
+            u[0] * std::cos(p) * std::cos(l) + u[1] * std::cos(p) * std::sin(l) + u[2] * std::sin(p);
+        if (std::isfinite(dot)) {
+            ranked.emplace_back(-dot, i);
+        }
+    }
+    const std::size_t count = std::min(kNearestCount, ranked.size());
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(count), ranked.end());
+    nearest_.clear();
+    std::vector<MapScreenView::NearestStore> rows;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::shared_ptr<ZelkStore>& store = (*stores_)[ranked[k].second];
+        nearest_.push_back(store);
+        rows.push_back(MapScreenView::NearestStore{
+            std::string(store->title().value_or("")),
+            distanceText(MapGeometry::distanceInMetres(*reference, store->coordinate())), statusOf(*store)});
+    }
+    screenView_->showNearestStores(rows);
+}
+
+void ZelkMapViewController::nearestStoreWasChosen(std::size_t row) {
+    if (row < nearest_.size()) {
+        screenHost_.performSegueWithIdentifier(kStoreInfoSegue, std::any(nearest_[row]));
+    }
+}
+
+void ZelkMapViewController::centreOnUser() {
+    if (userLocation_) {
+        const Coordinate user[] = {*userLocation_};
+        zoomMapViewToFitAnnotationsAnimated(user, true);
+    }
+}
+
 void ZelkMapViewController::prepareForSegue(const StoryboardSegue& segue, const std::any& sender) {
     if (segue.identifier != kStoreInfoSegue) {
         return;
@@ -280,8 +398,12 @@ void ZelkMapViewController::menuButtonWasClicked(int tag) {
     storeLocatorURL_.reset();
     foundClosestStore_.reset();
     basketBadge_.reset();
+    nearest_.clear();
+    searchKeys_.clear();
+    userLocation_.reset();
     if (screenView_ != nullptr) {
         screenView_->setBasketBadge(std::nullopt);
+        screenView_->showNearestStores({});
     }
     if (mainViewController_ != nullptr) {
         mainViewController_->dismissStoreLocatorAnimated(true);

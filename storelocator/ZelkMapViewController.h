@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +18,7 @@
 #include "platform/ViewController.h"
 #include "platform/ViewFactory.h"
 #include "storelocator/MapScreenHandOver.h"
+#include "storelocator/OpeningStatus.h"
 #include "storelocator/ZelkStore.h"
 
 namespace zelk {
@@ -95,6 +97,21 @@ class ZelkMapViewController : public ViewController,
 
     // The callout's detail button: the details of the selected store.
     void showStoreInfo();
+
+    // The list of the stores nearest to the user, or to the map's centre while the position is not known:
+    // the kNearestCount closest of those whose name or address holds the search text (case and accents
+    // aside), with their distance and opening status. A row leads to the store's details.
+    static constexpr std::size_t kNearestCount = 20;
+    void nearestStoresSearchTextDidChange(const std::string& text);
+    void nearestStoreWasChosen(std::size_t row);
+    const std::vector<std::shared_ptr<ZelkStore>>& nearestStores() const { return nearest_; }
+    // "centre on me": the map around the user's position, when it is known.
+    void centreOnUser();
+    void mapViewRegionDidChange(MapView& mapView) override;
+    // "850 m", "4.2 km", "37 km".
+    static std::string distanceText(double metres);
+    // The user's time of day, for the opening status (the system clock unless set).
+    void setClock(std::function<OpeningStatus::LocalTime()> clock) { clock_ = std::move(clock); }
     void prepareForSegue(const StoryboardSegue& segue, const std::any& sender);
 
     // A press on the bottom bar button with that bar tag: handed to the browser screen, then the store
@@ -110,6 +127,8 @@ class ZelkMapViewController : public ViewController,
     void storeDirectoryDidArrive(const HttpResponse& response);
     void storeDirectoryWasRead(const std::optional<JsonValue>& document);
     void zoomToAllStores();
+    void updateNearestStores();
+    std::optional<std::string> statusOf(const ZelkStore& store) const;
     void cancelPositionWait();
     void storeDirectoryDidFail(const HttpError& error);
 
@@ -121,6 +140,11 @@ class ZelkMapViewController : public ViewController,
     RunLoop& runLoop_;
     BackgroundQueue* backgroundQueue_;
     std::optional<RunLoop::TimerId> positionWait_;
+    std::function<OpeningStatus::LocalTime()> clock_ = &OpeningStatus::now;
+    std::optional<Coordinate> userLocation_;
+    std::string nearestFilter_;
+    std::vector<std::string> searchKeys_;  // folded name and address of each store, made on first search
+    std::vector<std::shared_ptr<ZelkStore>> nearest_;
 
     MapView* map_ = nullptr;
     MapScreenView* screenView_ = nullptr;

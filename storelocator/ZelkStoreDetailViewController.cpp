@@ -1,5 +1,9 @@
 #include "storelocator/ZelkStoreDetailViewController.h"
 
+#include <glib.h>
+
+#include <cstdio>
+
 #include "settings/LocaleSettingsKeys.h"
 
 namespace zelk {
@@ -28,6 +32,12 @@ void ZelkStoreDetailViewController::viewDidLoad() {
         texts.openingTimesColumn = owned(store_->openingTimes());
         texts.dayNamesColumn = owned(store_->openingTimesDays());
         texts.telephoneField = owned(store_->telephone());
+        texts.openStatus = OpeningStatus::statusAt(
+            clock_(), store_->openingTimesDays().value_or(""), store_->openingTimes().value_or(""),
+            store_->holidayOpeningTimes(),
+            presentingViewController_ != nullptr ? presentingViewController_->currentLocale() : std::nullopt);
+        texts.canCall = urlOpener_ != nullptr && telephoneURL(store_->telephone().value_or(""));
+        texts.canShowDirections = urlOpener_ != nullptr;
     }
     texts.backButton = caption(keys::backLabel);
     texts.telephoneLabel = caption(keys::telephoneLabel);
@@ -49,6 +59,47 @@ std::optional<std::string> ZelkStoreDetailViewController::caption(const char* ke
 
 void ZelkStoreDetailViewController::goBack() {
     navigationController_.popViewControllerAnimated(true);
+}
+
+void ZelkStoreDetailViewController::callTelephone() {
+    if (store_ && urlOpener_ != nullptr) {
+        if (auto url = telephoneURL(store_->telephone().value_or(""))) {
+            urlOpener_->openURL(*url);
+        }
+    }
+}
+
+void ZelkStoreDetailViewController::showDirections() {
+    if (store_ && urlOpener_ != nullptr) {
+        urlOpener_->openURL(directionsURL(*store_));
+    }
+}
+
+std::optional<std::string> ZelkStoreDetailViewController::telephoneURL(std::string_view number) {
+    std::string url = "tel:";
+    bool digits = false;
+    for (char c : number) {
+        if (c >= '0' && c <= '9') {
+            url += c;
+            digits = true;
+        } else if (c == '+' && url.size() == 4) {
+            url += c;
+        }
+    }
+    return digits ? std::optional<std::string>(url) : std::nullopt;
+}
+
+std::string ZelkStoreDetailViewController::directionsURL(const ZelkStore& store) {
+    const Coordinate where = store.coordinate();
+    char position[64];
+    std::snprintf(position, sizeof position, "%.6f,%.6f", where.latitude, where.longitude);
+    std::string url = std::string("geo:") + position + "?q=" + position;
+    if (auto title = store.title(); title && !title->empty()) {
+        const std::string name(*title);
+        g_autofree char* escaped = g_uri_escape_string(name.c_str(), nullptr, FALSE);
+        url += std::string("(") + escaped + ")";
+    }
+    return url;
 }
 
 bool ZelkStoreDetailViewController::shouldAutorotateToInterfaceOrientation(int orientation) const {

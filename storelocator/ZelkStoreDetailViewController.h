@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/StoreDetailView.h"
+#include "platform/UrlOpener.h"
 #include "platform/ViewController.h"
+#include "storelocator/OpeningStatus.h"
 #include "storelocator/StoreLocatorHost.h"
 #include "storelocator/ZelkStore.h"
 
@@ -22,6 +25,10 @@ class ZelkStoreDetailViewController : public ViewController {
                                   const StoreLocatorHost* presentingViewController);
 
     void setView(StoreDetailView* view) { view_ = view; }
+    // Where the telephone and directions links go; not owned.
+    void setUrlOpener(UrlOpener* opener) { urlOpener_ = opener; }
+    // The user's time of day, for the opening status (the system clock unless set).
+    void setClock(std::function<OpeningStatus::LocalTime()> clock) { clock_ = std::move(clock); }
 
     // The store shown; set before the views load.
     void setStore(std::shared_ptr<ZelkStore> store) { store_ = std::move(store); }
@@ -31,6 +38,13 @@ class ZelkStoreDetailViewController : public ViewController {
     void viewDidLoad();
     // The back button: pops this screen, animated.
     void goBack();
+    // The telephone number as a tel: link, and the way to the store as a geo: link, to the desktop.
+    void callTelephone();
+    void showDirections();
+    // "tel:" with the number's digits (and a leading "+"), or absent when it has no digits.
+    static std::optional<std::string> telephoneURL(std::string_view number);
+    // "geo:lat,lon?q=lat,lon(name)".
+    static std::string directionsURL(const ZelkStore& store);
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
     void didReceiveMemoryWarning() {}
 
@@ -40,6 +54,8 @@ class ZelkStoreDetailViewController : public ViewController {
     NavigationContainer& navigationController_;
     const StoreLocatorHost* presentingViewController_;
     StoreDetailView* view_ = nullptr;
+    UrlOpener* urlOpener_ = nullptr;
+    std::function<OpeningStatus::LocalTime()> clock_ = &OpeningStatus::now;
     std::shared_ptr<ZelkStore> store_;
 };
 

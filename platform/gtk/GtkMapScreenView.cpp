@@ -1,6 +1,7 @@
 #include "platform/gtk/GtkMapScreenView.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/gtk/BarButtonNames.h"
 
@@ -20,9 +21,19 @@ std::optional<int> countOf(const std::optional<std::string>& text) {
     return *end == '\0' ? std::optional<int>(static_cast<int>(count)) : std::nullopt;
 }
 
+// A text of a row whose accessible name says it all already: not a second object to assistive technologies.
+GtkWidget* rowText(const char* text, const char* cssClass) {
+    GtkWidget* label = GTK_WIDGET(g_object_new(GTK_TYPE_LABEL, "label", text, "accessible-role",
+                                               GTK_ACCESSIBLE_ROLE_PRESENTATION, nullptr));
+    gtk_widget_add_css_class(label, cssClass);
+    return label;
+}
+
 }  // namespace
 
-GtkMapScreenView::GtkMapScreenView(std::array<BarButton, 5> bar, GtkLabel* badge) : bar_(bar), badge_(badge) {
+GtkMapScreenView::GtkMapScreenView(std::array<BarButton, 5> bar, GtkLabel* badge, GtkListBox* nearestList,
+                                   GtkWidget* centreOnUserButton)
+    : bar_(bar), badge_(badge), nearestList_(nearestList), centreOnUserButton_(centreOnUserButton) {
     gtk_accessible_update_state(GTK_ACCESSIBLE(badge_), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
 }
 
@@ -46,6 +57,38 @@ void GtkMapScreenView::setBasketBadge(const std::optional<std::string>& text) {
     gtk_widget_set_visible(GTK_WIDGET(badge_), text.has_value());
     badgeCount_ = countOf(text);
     BarButtonNames::apply(bar_[kBasket].button, BarButtonNames::basketName(basketCaption_, badgeCount_));
+}
+
+void GtkMapScreenView::showNearestStores(const std::vector<NearestStore>& stores) {
+    while (GtkWidget* row = gtk_widget_get_first_child(GTK_WIDGET(nearestList_))) {
+        gtk_list_box_remove(nearestList_, row);
+    }
+    for (const NearestStore& store : stores) {
+        GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+        GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+        gtk_widget_set_hexpand(texts, TRUE);
+        GtkWidget* title = rowText(store.title.c_str(), "nearest-title");
+        gtk_label_set_xalign(GTK_LABEL(title), 0);
+        gtk_label_set_ellipsize(GTK_LABEL(title), PANGO_ELLIPSIZE_END);
+        gtk_box_append(GTK_BOX(texts), title);
+        if (store.status) {
+            GtkWidget* status = rowText(store.status->c_str(), "nearest-status");
+            gtk_label_set_xalign(GTK_LABEL(status), 0);
+            gtk_box_append(GTK_BOX(texts), status);
+        }
+        gtk_box_append(GTK_BOX(row), texts);
+        gtk_box_append(GTK_BOX(row), rowText(store.distance.c_str(), "nearest-distance"));
+        gtk_list_box_append(nearestList_, row);
+        GtkWidget* listRow = gtk_widget_get_parent(row);
+        const std::string name =
+            store.title + ", " + store.distance + (store.status ? ", " + *store.status : std::string());
+        gtk_accessible_update_property(GTK_ACCESSIBLE(listRow), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(),
+                                       -1);
+    }
+}
+
+void GtkMapScreenView::setCanCentreOnUser(bool can) {
+    gtk_widget_set_sensitive(centreOnUserButton_, can);
 }
 
 }  // namespace zelk

@@ -17,14 +17,19 @@ class GtkMapScreenView : public MapScreenView {
         GtkWidget* button = nullptr;
     };
     // In the order products, stores, basket, catalogue, more.
-    GtkMapScreenView(std::array<BarButton, 5> bar, GtkLabel* badge);
+    GtkMapScreenView(std::array<BarButton, 5> bar, GtkLabel* badge, GtkListBox* nearestList,
+                     GtkWidget* centreOnUserButton);
 
     void setBarTitles(const BarTitles& titles) override;
     void setBasketBadge(const std::optional<std::string>& text) override;
+    void showNearestStores(const std::vector<NearestStore>& stores) override;
+    void setCanCentreOnUser(bool can) override;
 
   private:
     std::array<BarButton, 5> bar_;
     GtkLabel* badge_;
+    GtkListBox* nearestList_;
+    GtkWidget* centreOnUserButton_;
     // The basket button's name is made of both.
     std::optional<std::string> basketCaption_;
     std::optional<int> badgeCount_;

@@ -456,6 +456,9 @@ void GtkMapView::refresh() {
         showAlone(i);
     }
     setClusters(wantedClusters);
+    if (delegate_ != nullptr) {
+        delegate_->mapViewRegionDidChange(*this);
+    }
 }
 
 void GtkMapView::showAlone(std::size_t index) {

@@ -109,6 +109,11 @@ void GtkPinAnnotationView::setRightCalloutDetailDisclosureButton(std::function<v
     }
 }
 
+void GtkPinAnnotationView::setCalloutStatus(const std::optional<std::string>& status) {
+    status_ = status;
+    fillCallout();
+}
+
 bool GtkPinAnnotationView::showsCallout() const {
     // A store without a name still has a callout: empty, with its detail button.
     return canShowCallout_ && annotation_ != nullptr;
@@ -146,8 +151,12 @@ void GtkPinAnnotationView::buildCallout() {
     gtk_label_set_wrap_mode(GTK_LABEL(subtitleLabel_), PANGO_WRAP_WORD_CHAR);
     gtk_label_set_max_width_chars(GTK_LABEL(subtitleLabel_), 28);
     gtk_widget_add_css_class(subtitleLabel_, "callout-subtitle");
+    statusLabel_ = gtk_label_new(nullptr);
+    gtk_label_set_xalign(GTK_LABEL(statusLabel_), 0);
+    gtk_widget_add_css_class(statusLabel_, "callout-status");
     gtk_box_append(GTK_BOX(texts), titleLabel_);
     gtk_box_append(GTK_BOX(texts), subtitleLabel_);
+    gtk_box_append(GTK_BOX(texts), statusLabel_);
     gtk_box_append(GTK_BOX(row), texts);
 
     GtkWidget* detail = gtk_button_new_from_icon_name("go-next-symbolic");
@@ -187,6 +196,8 @@ void GtkPinAnnotationView::fillCallout() {
     gtk_label_set_text(GTK_LABEL(titleLabel_), title ? title->c_str() : "");
     gtk_label_set_text(GTK_LABEL(subtitleLabel_), subtitle ? subtitle->c_str() : "");
     gtk_widget_set_visible(subtitleLabel_, subtitle && !subtitle->empty());
+    gtk_label_set_text(GTK_LABEL(statusLabel_), status_ ? status_->c_str() : "");
+    gtk_widget_set_visible(statusLabel_, status_.has_value());
     const bool named = title && !title->empty();
     gtk_widget_set_visible(titleLabel_, named);
     g_autofree char* name = g_strdup_printf(_("Details of %s"), storeName().c_str());

@@ -29,6 +29,7 @@ class GtkPinAnnotationView : public PinAnnotationView {
     void setAnimatesDrop(bool animatesDrop) override { animatesDrop_ = animatesDrop; }
     void setCanShowCallout(bool canShowCallout) override { canShowCallout_ = canShowCallout; }
     void setRightCalloutDetailDisclosureButton(std::function<void()> action) override;
+    void setCalloutStatus(const std::optional<std::string>& status) override;
 
     ShumateMarker* marker() const { return marker_.get(); }
     GtkWidget* widget() const { return GTK_WIDGET(marker_.get()); }
@@ -64,6 +65,8 @@ class GtkPinAnnotationView : public PinAnnotationView {
     GtkWidget* popover_ = nullptr;
     GtkWidget* titleLabel_ = nullptr;
     GtkWidget* subtitleLabel_ = nullptr;
+    GtkWidget* statusLabel_ = nullptr;
+    std::optional<std::string> status_;
     GtkWidget* detailButton_ = nullptr;
 };
 

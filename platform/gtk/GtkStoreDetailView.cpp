@@ -45,6 +45,14 @@ void GtkStoreDetailView::show(const Texts& texts) {
     name(GTK_WIDGET(widgets_.telephoneField), texts.telephoneLabel);
     gtk_label_set_text(widgets_.holidayHoursLabel, orEmpty(texts.holidayHoursLabel));
     name(GTK_WIDGET(widgets_.holidayOpeningTimesField), texts.holidayHoursLabel);
+    gtk_label_set_text(widgets_.openStatus, orEmpty(texts.openStatus));
+    gtk_widget_set_visible(GTK_WIDGET(widgets_.openStatus), texts.openStatus.has_value());
+    gtk_widget_set_visible(widgets_.callButton, texts.canCall);
+    if (texts.canCall) {
+        const std::string call = "Call " + texts.telephoneField.value_or("");
+        name(widgets_.callButton, call);
+    }
+    gtk_widget_set_visible(widgets_.directionsButton, texts.canShowDirections);
 }
 
 }  // namespace zelk

@@ -20,6 +20,9 @@ class GtkStoreDetailView : public StoreDetailView {
         GtkButton* backButton = nullptr;
         GtkTextView* telephoneLabel = nullptr;
         GtkLabel* holidayHoursLabel = nullptr;
+        GtkLabel* openStatus = nullptr;
+        GtkWidget* callButton = nullptr;
+        GtkWidget* directionsButton = nullptr;
     };
     explicit GtkStoreDetailView(Widgets widgets) : widgets_(widgets) {}
 

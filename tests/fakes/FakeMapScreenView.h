@@ -17,8 +17,12 @@ class FakeMapScreenView : public MapScreenView {
         ++titleChanges;
     }
     void setBasketBadge(const std::optional<std::string>& text) override { badge = text; }
+    void showNearestStores(const std::vector<NearestStore>& stores) override { nearest = stores; }
+    void setCanCentreOnUser(bool can) override { canCentreOnUser = can; }
 
     BarTitles titles;
+    std::vector<NearestStore> nearest;
+    bool canCentreOnUser = false;
     int titleChanges = 0;
     std::optional<std::string> badge;
 };

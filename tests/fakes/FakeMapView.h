@@ -27,6 +27,7 @@ class FakePinAnnotationView : public PinAnnotationView {
     void setRightCalloutDetailDisclosureButton(std::function<void()> action) override {
         detailAction = std::move(action);
     }
+    void setCalloutStatus(const std::optional<std::string>& status) override { calloutStatus = status; }
 
     // False when the pin has no detail button.
     bool pressDetailButton();
@@ -34,6 +35,7 @@ class FakePinAnnotationView : public PinAnnotationView {
     bool animatesDrop = false;
     bool canShowCallout = false;
     std::function<void()> detailAction;
+    std::optional<std::string> calloutStatus;
 
   private:
     std::shared_ptr<MapAnnotation> annotation_;

@@ -402,6 +402,65 @@ TEST_F(MapScreenTest, WithoutAPositionAfterFiveSecondsTheMapShowsAllStores) {
     EXPECT_EQ(map.regionChanges.size(), 2u);
 }
 
+TEST_F(MapScreenTest, NearestStoresListFollowsThePositionAndTheSearchAndOpensTheDetails) {
+    open();
+    respond(R"({"storeDetails": [
+      {"storesLocation": {"gps": {"decimalLatitude": 59.33, "decimalLongitude": 18.06}},
+       "addressInformationMap": {"SalesChannelName": "Zelk City", "SalesChannelAddress": "Gatan 1<br />111 43 Stockholm"},
+       "openingHoursMap": {"Må-Fr": "10-19", "Lö": "10-16", "Sö": "11-16"}},
+      {"storesLocation": {"gps": {"decimalLatitude": 59.27, "decimalLongitude": 17.92}},
+       "addressInformationMap": {"SalesChannelName": "Zelk Kungens Kurva", "SalesChannelAddress": "Vägen 14<br />141 75 Kungens Kurva"}},
+      {"storesLocation": {"gps": {"decimalLatitude": 57.71, "decimalLongitude": 11.97}},
+       "addressInformationMap": {"SalesChannelName": "Zelk Nordstan", "SalesChannelAddress": "Nordstan 1<br />411 05 Göteborg"}}
+    ]})");
+    mapScreen->setClock([] { return OpeningStatus::LocalTime{2, 12 * 60, 18, 12}; });
+    // Before a position: nearest to the map's centre (the fake map starts on the middle of Sweden).
+    ASSERT_EQ(screenView.nearest.size(), 3u);
+
+    ASSERT_TRUE(map.updateUserLocation(Coordinate{59.2701, 17.9201}));
+    ASSERT_EQ(screenView.nearest.size(), 3u);
+    EXPECT_EQ(screenView.nearest[0].title, "Zelk Kungens Kurva");
+    EXPECT_EQ(screenView.nearest[0].distance, "10 m");
+    EXPECT_EQ(screenView.nearest[0].status, std::nullopt);
+    EXPECT_EQ(screenView.nearest[1].title, "Zelk City");
+    EXPECT_EQ(screenView.nearest[1].distance, "10 km");
+    EXPECT_EQ(screenView.nearest[1].status, std::optional<std::string>("Open now · closes 19:00"));
+    EXPECT_EQ(screenView.nearest[2].title, "Zelk Nordstan");
+    EXPECT_TRUE(screenView.canCentreOnUser);
+
+    // By name or town, whatever the case and however the letters are composed.
+    mapScreen->nearestStoresSearchTextDidChange("göteborg");
+    ASSERT_EQ(screenView.nearest.size(), 1u);
+    EXPECT_EQ(screenView.nearest[0].title, "Zelk Nordstan");
+    mapScreen->nearestStoresSearchTextDidChange("ZELK K");
+    ASSERT_EQ(screenView.nearest.size(), 1u);
+    mapScreen->nearestStoresSearchTextDidChange("nowhere");
+    EXPECT_TRUE(screenView.nearest.empty());
+    mapScreen->nearestStoresSearchTextDidChange("");
+    ASSERT_EQ(screenView.nearest.size(), 3u);
+
+    mapScreen->nearestStoreWasChosen(2);
+    mapScreen->nearestStoreWasChosen(7);
+    ASSERT_EQ(mapHost.segues.size(), 1u);
+    EXPECT_EQ(mapHost.segues[0].identifier, "storeInfoSegue");
+    EXPECT_EQ(std::any_cast<std::shared_ptr<ZelkStore>>(mapHost.segues[0].sender), stores()[2]);
+
+    // Centre on me: the map around the user.
+    const std::size_t before = map.regionChanges.size();
+    mapScreen->centreOnUser();
+    ASSERT_EQ(map.regionChanges.size(), before + 1);
+    EXPECT_NEAR(map.regionChanges.back().region.center.latitude, 59.2701, 1e-9);
+    EXPECT_EQ(map.regionChanges.back().region.span, (CoordinateSpan{0.028, 0.028}));
+}
+
+TEST(DistanceText, RoundsToWhatAShopperReads) {
+    const std::pair<double, const char*> cases[] = {{4, "0 m"},       {851, "850 m"},   {994, "990 m"},
+                                                    {1000, "1.0 km"}, {4249, "4.2 km"}, {37400, "37 km"}};
+    for (const auto& [metres, text] : cases) {
+        EXPECT_EQ(ZelkMapViewController::distanceText(metres), text) << metres;
+    }
+}
+
 TEST(ClosestStoreIndex, PicksWhatTheExactDistanceDoesOverManyStores) {
     // Stores on a fine grid around Stockholm, each twice (equal distances: the earlier wins), a few far away,
     // and positions among them, between them, and on the other side of the Earth.

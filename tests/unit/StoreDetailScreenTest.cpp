@@ -97,6 +97,45 @@ TEST_F(StoreDetailScreenTest, NoStoredSettingsOrMissingCaptionsLeaveThemEmpty) {
     }
 }
 
+// Hands the URLs over; keeps them.
+class RecordingOpener : public UrlOpener {
+  public:
+    void openURL(const std::string& url) override { urls.push_back(url); }
+    std::vector<std::string> urls;
+};
+
+TEST_F(StoreDetailScreenTest, StatusTelephoneAndDirectionsGoToTheDesktop) {
+    browser.locale = "sv-SE";
+    RecordingOpener opener;
+    auto store = std::make_shared<ZelkStore>();
+    store->setTitle("Zelk Kungens Kurva");
+    store->setCoordinate({59.27012, 17.91723});
+    store->setTelephone("+46 8-555 401 20");
+    store->setOpeningTimesDays("M\u00e5-Fr\nL\u00f6\nS\u00f6");
+    store->setOpeningTimes("7-20\n9-18\n10-17");
+    detail = std::make_unique<ZelkStoreDetailViewController>(navigation, &browser);
+    detail->setView(&view);
+    detail->setUrlOpener(&opener);
+    detail->setClock([] { return OpeningStatus::LocalTime{4, 20 * 60 + 5, 18, 12}; });
+    detail->setStore(store);
+    detail->viewDidLoad();
+    ASSERT_EQ(view.shown.size(), 1u);
+    EXPECT_EQ(view.shown[0].openStatus, Text("Closed · opens Sat 09:00"));
+    EXPECT_TRUE(view.shown[0].canCall);
+    EXPECT_TRUE(view.shown[0].canShowDirections);
+
+    detail->callTelephone();
+    detail->showDirections();
+    EXPECT_EQ(opener.urls, (std::vector<std::string>{
+                               "tel:+46855540120",
+                               "geo:59.270120,17.917230?q=59.270120,17.917230(Zelk%20Kungens%20Kurva)"}));
+
+    // No digits, nothing to call.
+    EXPECT_EQ(ZelkStoreDetailViewController::telephoneURL("ring oss"), std::nullopt);
+    EXPECT_EQ(ZelkStoreDetailViewController::telephoneURL("08-555 401 20"), Text("tel:085554012"
+                                                                                 "0"));
+}
+
 TEST_F(StoreDetailScreenTest, BackPopsAnimated) {
     show(std::make_shared<ZelkStore>());
     ASSERT_EQ(navigation.topViewController(), detail.get());
