@@ -172,7 +172,8 @@ class InstantHttpClient : public HttpClient {
     HttpResult sendSynchronousGet(const std::string&, const HttpRequestOptions& = {}) override { return {}; }
     void sendAsynchronousGet(const std::string& url, CompletionHandler completion, FailureHandler,
                              const HttpRequestOptions& = {}) override {
-        completion(HttpResponse{200, url, directory()});
+        HttpResponse response{200, url, directory()};
+        completion(response);
     }
 };
 

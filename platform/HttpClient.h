@@ -50,7 +50,8 @@ struct HttpResult {
 // requests at once; the body cap and an overall deadline per request (HttpRequestOptions).
 class HttpClient {
   public:
-    using CompletionHandler = std::function<void(const HttpResponse&)>;
+    // The response is the handler's own: it may take the body instead of copying it.
+    using CompletionHandler = std::function<void(HttpResponse&)>;
     using FailureHandler = std::function<void(const HttpError&)>;
 
     virtual ~HttpClient() = default;

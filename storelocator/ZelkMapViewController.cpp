@@ -66,12 +66,12 @@ void ZelkMapViewController::downloadStoreLocations() {
     }
     std::shared_ptr<ZelkMapViewController> self = shared_from_this();
     httpClient_.sendAsynchronousGet(
-        *storeLocatorURL_, [self](const HttpResponse& response) { self->storeDirectoryDidArrive(response); },
+        *storeLocatorURL_, [self](HttpResponse& response) { self->storeDirectoryDidArrive(response); },
         [self](const HttpError& error) { self->storeDirectoryDidFail(error); },
         HttpRequestOptions{.maxBodySize = kMaxDirectorySize, .deadline = std::nullopt});
 }
 
-void ZelkMapViewController::storeDirectoryDidArrive(const HttpResponse& response) {
+void ZelkMapViewController::storeDirectoryDidArrive(HttpResponse& response) {
     // After the screen was left there is no list and no map to fill.
     if (!stores_ || backgroundQueue_ == nullptr) {
         storeDirectoryWasRead(stores_ ? jsonReader_.parse(response.body).value : std::nullopt);
@@ -80,12 +80,13 @@ void ZelkMapViewController::storeDirectoryDidArrive(const HttpResponse& response
     // Read away from the main thread; the overlay stays up meanwhile. The screen is held by the result
     // handed back, never by the work itself, so that it is always let go on the main thread.
     auto handOver = std::make_shared<std::shared_ptr<ZelkMapViewController>>(shared_from_this());
-    backgroundQueue_->run([handOver, body = response.body, &reader = jsonReader_, &runLoop = runLoop_] {
-        std::optional<JsonValue> document = reader.parse(body).value;
-        runLoop.post([self = std::move(*handOver), document = std::move(document)] {
-            self->storeDirectoryWasRead(document);
+    backgroundQueue_->run(
+        [handOver, body = std::move(response.body), &reader = jsonReader_, &runLoop = runLoop_] {
+            std::optional<JsonValue> document = reader.parse(body).value;
+            runLoop.post([self = std::move(*handOver), document = std::move(document)] {
+                self->storeDirectoryWasRead(document);
+            });
         });
-    });
 }
 
 void ZelkMapViewController::storeDirectoryWasRead(const std::optional<JsonValue>& document) {

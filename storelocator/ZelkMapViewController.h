@@ -124,7 +124,7 @@ class ZelkMapViewController : public ViewController,
     explicit ZelkMapViewController(Collaborators collaborators);
 
     void copyBarFromMainViewController();
-    void storeDirectoryDidArrive(const HttpResponse& response);
+    void storeDirectoryDidArrive(HttpResponse& response);
     void storeDirectoryWasRead(const std::optional<JsonValue>& document);
     void zoomToAllStores();
     void updateNearestStores();

@@ -268,16 +268,16 @@ void SoupHttpClient::sendAsynchronousGet(const std::string& url, CompletionHandl
 void SoupHttpClient::deliver(HttpResult result, CompletionHandler completion, FailureHandler failure) {
     // Delivered from the main loop, after the client's own state is settled; both handlers are released
     // once the one that runs has returned. A delivery already posted runs even if the client is gone.
-    runLoop_.post(
-        [result = std::move(result), completion = std::move(completion), failure = std::move(failure)] {
-            if (result.response) {
-                if (completion) {
-                    completion(*result.response);
-                }
-            } else if (failure) {
-                failure(result.error.value_or(HttpError{"The request failed."}));
+    runLoop_.post([result = std::move(result), completion = std::move(completion),
+                   failure = std::move(failure)]() mutable {
+        if (result.response) {
+            if (completion) {
+                completion(*result.response);
             }
-        });
+        } else if (failure) {
+            failure(result.error.value_or(HttpError{"The request failed."}));
+        }
+    });
     activity_.requestEnded();
 }
 

@@ -53,7 +53,8 @@ void FakeHttpClient::respond(std::size_t index, const std::string& body, int sta
     auto completion = std::move(request.completion);
     request.failure = nullptr;
     if (completion) {
-        completion(HttpResponse{status, request.url, body});
+        HttpResponse response{status, request.url, body};
+        completion(response);
     }
 }
 
