@@ -132,6 +132,7 @@ GtkScreenHost::Presentation StoreLocator::buildMapPresentation() {
         std::make_unique<GeoCluePositionSource>(services_.desktopId),
         GtkMapView::TileSource{tileUrl != nullptr ? tileUrl : "",
                                tileAttribution != nullptr ? tileAttribution : ""});
+    session->map->setOfflineNotice(objectIn<GtkWidget>(builder, "map_offline_notice"));
     std::array<GtkMapScreenView::BarButton, 5> bar;
     const char* ids[][2] = {{"map_products_label", "map_products_button"},
                             {"map_stores_label", "map_stores_button"},

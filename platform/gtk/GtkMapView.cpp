@@ -7,11 +7,17 @@
 #include <limits>
 #include <numbers>
 
+#include "platform/gtk/ObservedTileSource.h"
+
 namespace zelk {
 
 namespace {
 
 constexpr const char* kStandardPinIdentifier = "standardPin";
+constexpr const char* kDefaultTileUrl = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+constexpr const char* kDefaultTileLicense =
+    "Map Data ODBL OpenStreetMap Contributors, Map Imagery CC-BY-SA 2.0 OpenStreetMap";
+constexpr const char* kDefaultTileLicenseUri = "https://www.openstreetmap.org/copyright";
 // The projection has no pixels beyond these latitudes.
 constexpr double kLargestLatitude = 85.0511;
 constexpr int kUserDotSize = 18;
@@ -65,19 +71,16 @@ GtkMapView::GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSou
           shumate_marker_layer_new_full(viewport_, GTK_SELECTION_SINGLE))),
       userMarker_(GObjectPtr<ShumateMarker>::sink(shumate_marker_new())),
       positionSource_(std::move(positionSource)) {
-    if (!tiles.urlTemplate.empty()) {
-        source_ =
-            GObjectPtr<ShumateMapSource>::adopt(SHUMATE_MAP_SOURCE(shumate_raster_renderer_new_full_from_url(
-                "zelk-tiles", "Map", tiles.attribution.c_str(), nullptr, 0, 19, 256,
-                SHUMATE_MAP_PROJECTION_MERCATOR, tiles.urlTemplate.c_str())));
-    } else {
-        const auto registry =
-            GObjectPtr<ShumateMapSourceRegistry>::adopt(shumate_map_source_registry_new_with_defaults());
-        if (ShumateMapSource* osm =
-                shumate_map_source_registry_get_by_id(registry.get(), SHUMATE_MAP_SOURCE_OSM_MAPNIK)) {
-            source_ = GObjectPtr<ShumateMapSource>::retain(osm);
-        }
-    }
+    // Through a source that tells whether tiles arrive, so that the map can say when the background map
+    // is unavailable; the library's downloader beneath it keeps the tiles in its cache on disk.
+    const bool custom = !tiles.urlTemplate.empty();
+    tileData_ = GObjectPtr<ShumateDataSource>::adopt(
+        ObservedTileSource::create(custom ? tiles.urlTemplate.c_str() : kDefaultTileUrl));
+    ObservedTileSource::setObserver(tileData_.get(), &GtkMapView::onTileOutcome, this);
+    source_ = GObjectPtr<ShumateMapSource>::adopt(SHUMATE_MAP_SOURCE(shumate_raster_renderer_new_full(
+        custom ? "zelk-tiles" : SHUMATE_MAP_SOURCE_OSM_MAPNIK, "Map",
+        custom ? tiles.attribution.c_str() : kDefaultTileLicense, custom ? nullptr : kDefaultTileLicenseUri,
+        0, 19, 256, SHUMATE_MAP_PROJECTION_MERCATOR, tileData_.get())));
     if (source_) {
         shumate_simple_map_set_map_source(map, source_.get());
     }
@@ -126,6 +129,8 @@ GtkMapView::GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSou
 
 GtkMapView::~GtkMapView() {
     delegate_ = nullptr;
+    // Tiles still on their way report to nobody.
+    ObservedTileSource::setObserver(tileData_.get(), nullptr, nullptr);
     positionSource_->stop();
     for (guint* tick : {&sizeTick_, &refreshTick_}) {
         if (*tick != 0) {
@@ -576,6 +581,23 @@ void GtkMapView::setClusters(const std::vector<Cluster>& wanted) {
         shumate_marker_layer_remove_marker(clusterLayer_.get(), clusters_[i].marker.get());
     }
     clustersShown_ = wanted.size();
+}
+
+void GtkMapView::onTileOutcome(bool arrived, gpointer data) {
+    auto* self = static_cast<GtkMapView*>(data);
+    // Shown while tiles fail and none has come since; a tile that arrives (from the network or the cache)
+    // hides it again.
+    self->tilesMissing_ = !arrived;
+    if (self->offlineNotice_ != nullptr) {
+        gtk_widget_set_visible(self->offlineNotice_, self->tilesMissing_);
+    }
+}
+
+void GtkMapView::setOfflineNotice(GtkWidget* notice) {
+    offlineNotice_ = notice;
+    if (offlineNotice_ != nullptr) {
+        gtk_widget_set_visible(offlineNotice_, tilesMissing_);
+    }
 }
 
 // ---- Position

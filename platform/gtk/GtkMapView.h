@@ -64,6 +64,10 @@ class GtkMapView : public MapView {
     std::unique_ptr<PinAnnotationView> makePinAnnotationView(std::shared_ptr<MapAnnotation> annotation,
                                                              const std::string& reuseIdentifier) override;
 
+    // Shown on the map while its tiles cannot be had (no network and not in the cache); not owned.
+    void setOfflineNotice(GtkWidget* notice);
+    bool tilesMissing() const { return tilesMissing_; }
+
     // What is drawn now: the annotations with a marker of their own, and the clusters with their counts.
     std::vector<std::shared_ptr<MapAnnotation>> annotationsInView() const;
     std::vector<int> clusterCounts() const;
@@ -109,6 +113,7 @@ class GtkMapView : public MapView {
     void positionDidUpdate(Coordinate where);
     static void onMarkerSelected(ShumateMarkerLayer* layer, ShumateMarker* marker, gpointer data);
     static void onMarkerUnselected(ShumateMarkerLayer* layer, ShumateMarker* marker, gpointer data);
+    static void onTileOutcome(bool arrived, gpointer data);
     static void onViewportChanged(GObject* viewport, GParamSpec* property, gpointer data);
     static gboolean onTickUntilSized(GtkWidget* widget, GdkFrameClock* clock, gpointer data);
     static gboolean onRefreshTick(GtkWidget* widget, GdkFrameClock* clock, gpointer data);
@@ -117,7 +122,10 @@ class GtkMapView : public MapView {
 
     GObjectPtr<ShumateSimpleMap> map_;
     ShumateViewport* viewport_;
+    GObjectPtr<ShumateDataSource> tileData_;
     GObjectPtr<ShumateMapSource> source_;
+    GtkWidget* offlineNotice_ = nullptr;
+    bool tilesMissing_ = false;
     GObjectPtr<ShumateMarkerLayer> userLayer_;
     GObjectPtr<ShumateMarkerLayer> clusterLayer_;
     GObjectPtr<ShumateMarkerLayer> pinLayer_;

@@ -35,6 +35,10 @@ def test():
         if rows[0].name != closest.name:
             raise zelkui.UiTestFailure(f"the list starts with {rows[0].name!r}")
         session.find(role="push button", name="Centre on me", what="the centre-on-me button")
+        # No tiles (their port is closed): the map says so, and the pins are still there.
+        session.find(role="label", name=lambda n: n.startswith("The background map is unavailable"),
+                     what="the notice that the background map is unavailable")
+        session.find(role="push button", name=CLOSEST, what="the closest store's pin without tiles")
         session.screenshot("1-nearest")
 
         # Searched by town: only the stores there.
