@@ -127,8 +127,7 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
     progressOverlay_ = std::make_unique<GtkProgressOverlay>(
         object<GtkWidget>("progress_layer"), object<GtkWidget>("progress_box"),
         object<GtkSpinner>("progress_spinner"), object<GtkButton>("progress_stop_button"));
-    alert_ = std::make_unique<GtkAlert>(object<GtkWidget>("alert_layer"), object<GtkLabel>("alert_title"),
-                                        object<GtkLabel>("alert_message"), object<GtkButton>("alert_button"));
+    alert_ = std::make_unique<GtkAlert>(GTK_WIDGET(window_));
     viewFactory_ = std::make_unique<GtkViewFactory>(*alert_);
     screenHost_ =
         std::make_unique<GtkScreenHost>(object<GtkOverlay>("presentation_layer"),

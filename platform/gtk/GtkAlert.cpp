@@ -1,34 +1,66 @@
 #include "platform/gtk/GtkAlert.h"
 
+#include <adwaita.h>
+
 namespace zelk {
 
-GtkAlert::GtkAlert(GtkWidget* layer, GtkLabel* title, GtkLabel* message, GtkButton* button)
-    : layer_(GObjectPtr<GtkWidget>::retain(layer)),
-      title_(GObjectPtr<GtkLabel>::retain(title)),
-      message_(GObjectPtr<GtkLabel>::retain(message)),
-      button_(GObjectPtr<GtkButton>::retain(button)) {
-    g_signal_connect(button_.get(), "clicked", G_CALLBACK(&GtkAlert::onButtonClicked), this);
-    gtk_widget_set_visible(layer_.get(), FALSE);
+namespace {
+
+constexpr const char* kCloseResponse = "close";
+
+// GTK 4.8 names the dialog's response buttons by their label twice over ("OK OK"): they are named by the
+// label once here.
+void nameButtons(GtkWidget* widget, const char* label) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_BUTTON(child) && g_strcmp0(gtk_button_get_label(GTK_BUTTON(child)), label) == 0) {
+            gtk_accessible_reset_relation(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
+            gtk_accessible_update_property(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_PROPERTY_LABEL, label, -1);
+        }
+        nameButtons(child, label);
+    }
 }
 
+}  // namespace
+
+GtkAlert::GtkAlert(GtkWidget* window) : window_(window) {}
+
 GtkAlert::~GtkAlert() {
-    g_signal_handlers_disconnect_by_data(button_.get(), this);
+    if (dialog_) {
+        g_signal_handlers_disconnect_by_data(dialog_, this);
+        gtk_window_destroy(GTK_WINDOW(dialog_));
+    }
 }
 
 void GtkAlert::show(const std::string& title, const std::string& message, const std::string& cancelButton) {
-    gtk_label_set_text(title_.get(), title.c_str());
-    gtk_label_set_text(message_.get(), message.c_str());
-    gtk_button_set_label(button_.get(), cancelButton.c_str());
-    gtk_widget_set_visible(layer_.get(), TRUE);
-    gtk_widget_grab_focus(GTK_WIDGET(button_.get()));
+    close();
+    GtkRoot* root = gtk_widget_get_root(window_);
+    GtkWidget* dialog = adw_message_dialog_new(GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr,
+                                               title.c_str(), message.c_str());
+    adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), kCloseResponse, cancelButton.c_str());
+    adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog), kCloseResponse);
+    adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), kCloseResponse);
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+    nameButtons(dialog, cancelButton.c_str());
+    g_signal_connect(dialog, "response", G_CALLBACK(&GtkAlert::onResponse), this);
+    dialog_ = dialog;
+    gtk_window_present(GTK_WINDOW(dialog));
 }
 
 void GtkAlert::close() {
-    gtk_widget_set_visible(layer_.get(), FALSE);
+    if (dialog_) {
+        // Answers with the close response, which forgets the dialog.
+        adw_message_dialog_response(ADW_MESSAGE_DIALOG(dialog_), kCloseResponse);
+    }
 }
 
-void GtkAlert::onButtonClicked(GtkButton*, gpointer data) {
-    static_cast<GtkAlert*>(data)->close();
+void GtkAlert::onResponse(GtkWidget* dialog, const char*, gpointer data) {
+    auto* self = static_cast<GtkAlert*>(data);
+    if (self->dialog_ == dialog) {
+        // The dialog closes itself after answering.
+        g_signal_handlers_disconnect_by_data(dialog, self);
+        self->dialog_ = nullptr;
+    }
 }
 
 }  // namespace zelk

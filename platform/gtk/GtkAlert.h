@@ -4,30 +4,28 @@
 
 #include <string>
 
-#include "platform/glib/GObjectPtr.h"
-
 namespace zelk {
 
-// An alert on a layer of the window's layout: a dimmed window with a box holding a title, a message and
-// one button that closes it. A newer alert replaces the one shown.
+// An alert as the desktop shows one: a message dialog over the window, with a title, a message and one
+// button that closes it (Escape closes it too). A newer alert replaces the one shown.
 class GtkAlert {
   public:
-    GtkAlert(GtkWidget* layer, GtkLabel* title, GtkLabel* message, GtkButton* button);
+    // window: any widget of the window the alerts belong to.
+    explicit GtkAlert(GtkWidget* window);
     ~GtkAlert();
     GtkAlert(const GtkAlert&) = delete;
     GtkAlert& operator=(const GtkAlert&) = delete;
 
     void show(const std::string& title, const std::string& message, const std::string& cancelButton);
     void close();
-    bool isShown() const { return gtk_widget_get_visible(layer_.get()); }
+    bool isShown() const { return dialog_ != nullptr; }
 
   private:
-    static void onButtonClicked(GtkButton* button, gpointer data);
+    static void onResponse(GtkWidget* dialog, const char* response, gpointer data);
 
-    GObjectPtr<GtkWidget> layer_;
-    GObjectPtr<GtkLabel> title_;
-    GObjectPtr<GtkLabel> message_;
-    GObjectPtr<GtkButton> button_;
+    GtkWidget* window_;
+    // Owned by GTK while shown (a toplevel); forgotten when it answers.
+    GtkWidget* dialog_ = nullptr;
 };
 
 }  // namespace zelk
