@@ -89,6 +89,7 @@ void GtkActionSheet::show(bool animated) {
     gtk_revealer_set_transition_duration(layer_.revealer, animated ? 250 : 0);
     gtk_revealer_set_reveal_child(layer_.revealer, FALSE);
     gtk_widget_set_visible(layer_.layer, TRUE);
+    layer_.coveredFocus.cover(layer_.layer);
     gtk_revealer_set_reveal_child(layer_.revealer, TRUE);
     if (first) {
         gtk_widget_grab_focus(first);
@@ -125,6 +126,7 @@ void GtkActionSheet::onRevealed(GObject*, GParamSpec*, gpointer data) {
         self->revealedHandler_ = 0;
     }
     gtk_widget_set_visible(self->layer_.layer, FALSE);
+    self->layer_.coveredFocus.uncover();
     self->clearButtons();
     // The layer lets go of the sheet only after the delegate has run: it may still need it.
     std::shared_ptr<GtkActionSheet> keep = std::move(self->layer_.shown);

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "platform/gtk/GtkCoveredFocus.h"
+
 namespace zelk {
 
 // The action sheet on a layer of the window's layout: a light veil over the window and a column of
@@ -23,6 +25,8 @@ class GtkActionSheet : public std::enable_shared_from_this<GtkActionSheet> {
         GtkBox* items = nullptr;          // the buttons other than cancel, in index order
         GtkBox* cancel = nullptr;         // the cancel button
         std::shared_ptr<GtkActionSheet> shown;
+        // Tab stays in the sheet while it is up.
+        GtkCoveredFocus coveredFocus;
     };
 
     using Choice = std::function<void(int index)>;

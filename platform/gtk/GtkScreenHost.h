@@ -10,6 +10,7 @@
 
 #include "platform/ViewController.h"
 #include "platform/glib/GObjectPtr.h"
+#include "platform/gtk/GtkCoveredFocus.h"
 
 namespace zelk {
 
@@ -32,9 +33,8 @@ class GtkScreenHost : public ScreenHost {
     using Builder = std::function<Presentation()>;
     using Prepare = std::function<void(const StoryboardSegue& segue, const std::any& sender)>;
 
-    // layer: an overlay child of the window, hidden while nothing is presented. While a destination is shown,
-    // what the layer covers (the main child of the overlay the layer lies on) cannot take the keyboard focus,
-    // and the focus it had comes back to it afterwards.
+    // layer: an overlay child of the window, hidden while nothing is presented. While a destination is shown
+    // it has the keyboard focus and what the layer covers cannot take it (GtkCoveredFocus).
     GtkScreenHost(GtkOverlay* layer, Prepare prepare);
     ~GtkScreenHost() override;
     GtkScreenHost(const GtkScreenHost&) = delete;
@@ -47,10 +47,8 @@ class GtkScreenHost : public ScreenHost {
     bool isPresenting() const { return presented_.widget != nullptr; }
 
   private:
-    GtkWidget* coveredContent() const;
-
     GObjectPtr<GtkOverlay> layer_;
-    GWeakRef focusBefore_;
+    GtkCoveredFocus coveredFocus_;
     Prepare prepare_;
     std::map<std::string, Builder> builders_;
     Presentation presented_;

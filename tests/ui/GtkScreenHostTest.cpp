@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/GtkActionSheet.h"
 #include "platform/gtk/GtkNavigationContainer.h"
 #include "platform/gtk/GtkScreenHost.h"
 #include "tests/ui/MainLoopWait.h"
@@ -28,7 +29,9 @@ std::vector<std::string> focusOnTab(GtkWindow* window, int presses) {
     for (int press = 0; press < presses; ++press) {
         gtk_widget_child_focus(GTK_WIDGET(window), GTK_DIR_TAB_FORWARD);
         GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window));
-        focused.push_back(focus ? gtk_widget_get_name(focus) : "(none)");
+        // The test's own buttons by name, the menu's by their tooltip (their full title).
+        const char* tooltip = focus ? gtk_widget_get_tooltip_text(focus) : nullptr;
+        focused.push_back(!focus ? "(none)" : tooltip ? tooltip : gtk_widget_get_name(focus));
     }
     return focused;
 }
@@ -68,6 +71,66 @@ TEST(GtkScreenHost, TabStaysInThePresentedScreenAndComesBackAfterIt) {
     focus = gtk_root_get_focus(GTK_ROOT(window));
     EXPECT_STREQ(focus ? gtk_widget_get_name(focus) : "(none)", "find-stores");
     EXPECT_EQ(focusOnTab(window, 2), (std::vector<std::string>{"home", "find-stores"}));
+    gtk_window_destroy(window);
+}
+
+TEST(GtkActionSheet, TabStaysInTheMenuAndTheFocusComesBackAfterIt) {
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    GtkWidget* layers = gtk_overlay_new();
+    GtkWidget* browser = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_append(GTK_BOX(browser), namedButton("home"));
+    GtkWidget* more = namedButton("more");
+    gtk_box_append(GTK_BOX(browser), more);
+    gtk_overlay_set_child(GTK_OVERLAY(layers), browser);
+    GtkActionSheet::Layer sheetLayer;
+    sheetLayer.layer = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    sheetLayer.revealer = GTK_REVEALER(gtk_revealer_new());
+    GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    sheetLayer.items = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+    sheetLayer.cancel = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+    gtk_box_append(GTK_BOX(buttons), GTK_WIDGET(sheetLayer.items));
+    gtk_box_append(GTK_BOX(buttons), GTK_WIDGET(sheetLayer.cancel));
+    gtk_revealer_set_child(sheetLayer.revealer, buttons);
+    gtk_box_append(GTK_BOX(sheetLayer.layer), GTK_WIDGET(sheetLayer.revealer));
+    gtk_overlay_add_overlay(GTK_OVERLAY(layers), sheetLayer.layer);
+    GtkActionSheet::connectLayer(sheetLayer);
+    gtk_window_set_child(window, layers);
+    gtk_window_present(window);
+    ASSERT_TRUE(
+        testing::runMainLoopUntil([&] { return gtk_widget_get_mapped(more); }, std::chrono::seconds(10)));
+    gtk_widget_grab_focus(more);
+
+    int chosen = -1;
+    auto sheet = std::make_shared<GtkActionSheet>(sheetLayer, std::vector<std::string>{"Delivery", "Cancel"},
+                                                  1, [&](int index) { chosen = index; });
+    sheet->show(false);
+    EXPECT_EQ(focusOnTab(window, 3), (std::vector<std::string>{"Cancel", "Delivery", "Cancel"}));
+
+    sheet->choose(1);
+    EXPECT_EQ(chosen, 1);
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window));
+    EXPECT_STREQ(focus ? gtk_widget_get_name(focus) : "(none)", "more");
+    EXPECT_EQ(focusOnTab(window, 2), (std::vector<std::string>{"home", "more"}));
+
+    // The menu opened from a screen that closes while the menu is up (the locator's bar): Tab stays in the
+    // menu, and afterwards the browser screen has the focus.
+    GtkWidget* presentationLayer = gtk_overlay_new();
+    gtk_overlay_add_overlay(GTK_OVERLAY(layers), presentationLayer);
+    gtk_widget_insert_before(presentationLayer, layers, sheetLayer.layer);
+    GtkScreenHost host(GTK_OVERLAY(presentationLayer), nullptr);
+    host.registerSegue("map", [] {
+        GtkWidget* map = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_append(GTK_BOX(map), namedButton("map-more"));
+        GtkScreenHost::Presentation presentation;
+        presentation.widget = map;
+        return presentation;
+    });
+    host.performSegueWithIdentifier("map", {});
+    sheet->show(false);
+    host.dismissViewControllerAnimated(false);
+    EXPECT_EQ(focusOnTab(window, 2), (std::vector<std::string>{"Cancel", "Delivery"}));
+    sheet->choose(1);
+    EXPECT_EQ(focusOnTab(window, 2), (std::vector<std::string>{"more", "home"}));
     gtk_window_destroy(window);
 }
 
