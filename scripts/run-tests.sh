@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up everything on a fresh Debian 12 machine and runs the whole test suite, one line per stage:
-#   build        build-tests/ with warnings as errors
-#   tests        unit, integration, GTK, UI and formatting tests there
-#   benchmarks   every benchmark once in its short mode (ZELK_BENCH_SHORT=1)
-#   sanitizer-*  build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer, and all the tests
-#                again against it (the GTK and UI tests drive the sanitizer build of the app)
-#   fuzz         the fuzz targets for 30 s each, when clang is installed
+#   build            build-tests/ with warnings as errors
+#   sanitizer-build  build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer (beside "tests")
+#   tests            unit, integration, GTK, UI and formatting tests in build-tests/
+#   fuzz             the fuzz targets for 30 s each, when clang is installed (beside the sanitizer tests)
+#   sanitizer-*      the tests again against build-sanitize/ (the GTK and UI tests drive the sanitizer build
+#                    of the app)
+#   benchmarks       every benchmark once in its short mode (ZELK_BENCH_SHORT=1), alone, last
 # The UI tests start their own X server (Xvfb), D-Bus session and demo shop, each on its own. A failing
 # stage prints its log; the logs of all stages are in build-tests/logs/.
 #
@@ -16,10 +17,10 @@ build=$top/build-tests
 sanitize=$top/build-sanitize
 logs=$build/logs
 jobs=${ZELK_JOBS:-$(nproc)}
-failed=0
 
 "$top/scripts/setup.sh" --packages-only
 mkdir -p "$logs"
+rm -f "$logs/failed"
 
 # stage NAME COMMAND...: runs the command with its output in logs/NAME.log and prints one line.
 stage() {
@@ -31,7 +32,8 @@ stage() {
     echo "$name: FAILED in $((SECONDS - start)) s$(summary "$log") (log: $log)"
     # The passing tests' lines and the build's progress lines are left out.
     grep -v -E '^\s*[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed|^\[[0-9]+/[0-9]+\] ' "$log" | tail -n 200
-    failed=1
+    # A file rather than a variable: a stage may run in the background.
+    touch "$logs/failed"
     return 1
   fi
 }
@@ -43,12 +45,21 @@ summary() {
 }
 tests() { ctest --test-dir "$1" --output-on-failure --parallel "$jobs" "${@:2}"; }
 
+# Stages overlap where one mostly builds and the other mostly waits (the UI tests wait on the app); the
+# benchmarks come last, alone.
 stage build "$top/scripts/setup.sh" "$build" -DZELK_WERROR=ON || exit 1
-stage tests tests "$build" --label-exclude bench || true
-stage benchmarks tests "$build" --label-regex bench || true
-
 stage sanitizer-build "$top/scripts/setup.sh" "$sanitize" -DZELK_WERROR=ON -DZELK_SANITIZE=ON \
-  -DZELK_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug || exit 1
+  -DZELK_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug &
+sanitizer_build=$!
+stage tests tests "$build" --label-exclude bench || true
+wait "$sanitizer_build" || exit 1
+
+# The fuzz targets for 30 s each, all at once, when clang is there (scripts/run-fuzz.sh).
+fuzz=
+if command -v clang++ >/dev/null; then
+  stage fuzz "$top/scripts/run-fuzz.sh" 30 &
+  fuzz=$!
+fi
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Leaks are errors. intercept_tls_get_addr=0: this toolchain's LeakSanitizer crashes reading the dynamic TLS
 # of modules loaded later (glib-networking's TLS backend); static TLS and stacks are still scanned.
@@ -59,8 +70,8 @@ ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0:abort_on_error=1 \
 # about threefold; the UI tests' time limits scale with it.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ZELK_UI_TIME_SCALE=3 \
   stage sanitizer-ui tests "$sanitize" --label-regex ui || true
+[ -z "$fuzz" ] || wait "$fuzz" || true
 
-# The fuzz targets for 30 s each, all at once, when clang is there (scripts/run-fuzz.sh).
-if command -v clang++ >/dev/null; then stage fuzz "$top/scripts/run-fuzz.sh" 30 || true; fi
+stage benchmarks tests "$build" --label-regex bench || true
 
-exit "$failed"
+[ ! -e "$logs/failed" ]

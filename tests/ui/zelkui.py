@@ -47,7 +47,8 @@ seconds, never for a fixed time. Something that must NOT happen is checked by or
 waiting: make a later thing happen that must come after it, then look at the log (see
 test_no_connection.py). Time limits that the app promises (a badge "at once", the window within 2 s) go
 through scaled(): ZELK_UI_TIME_SCALE (set for the sanitizer build, which runs slower) and the machine's
-load per processor stretch them; the step time-outs take ZELK_UI_TIME_SCALE too. Measure such a time with
+load per processor stretch them; every wait's time-out (STEP_TIMEOUT or the one given) takes
+ZELK_UI_TIME_SCALE too. Measure such a time with
 find_timed or wait_until_timed, which leave out the harness's own time to look.
 
 AT-SPI's client library keeps what it has read of an application and does not notice widgets that GTK 4.8
@@ -81,7 +82,7 @@ APP_NAME = "zelk"
 # The window's size as the layout gives it.
 DEFAULT_WINDOW_SIZE = (390, 844)
 TIME_SCALE = float(os.environ.get("ZELK_UI_TIME_SCALE") or 1)
-STEP_TIMEOUT = 15.0 * TIME_SCALE
+STEP_TIMEOUT = 15.0  # seconds; every wait multiplies its time-out by TIME_SCALE
 
 
 def scaled(seconds):
@@ -109,6 +110,7 @@ def wait_until(what, predicate, timeout=STEP_TIMEOUT, interval=0.05):
 def wait_until_timed(what, predicate, timeout=STEP_TIMEOUT, interval=0.05):
     """As wait_until, and also when (time.monotonic()) the look that saw the value began: a look at the
     tree takes a while on a busy machine, and a time the app promises is measured without it."""
+    timeout *= TIME_SCALE
     deadline = time.monotonic() + timeout
     while True:
         began = time.monotonic()
