@@ -341,7 +341,7 @@ TEST_F(CookieSyncTest, ABurstOfPageCookiesIsHeldToTheLimitsOnBothSidesWithoutSta
     std::sort(kept.begin(), kept.end());
     std::sort(inWebKit.begin(), inWebKit.end());
     EXPECT_EQ(kept, inWebKit);
-    EXPECT_LT(ticker.longest, std::chrono::milliseconds(500));
+    EXPECT_LT(ticker.longest, zelk::testing::scaled(std::chrono::milliseconds(500)));
 }
 
 TEST(WebKitHeaderBytes, TheWireCarriesTheWantedBytes) {

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 
 namespace zelk::testing {
@@ -19,6 +20,15 @@ inline bool runMainLoopUntil(const std::function<bool()>& done,
         g_usleep(1000);
     }
     return true;
+}
+
+// A time the code promises, stretched as the UI tests' are (ZELK_UI_TIME_SCALE; the sanitizer build
+// runs some three times slower).
+inline std::chrono::milliseconds scaled(std::chrono::milliseconds promised) {
+    const char* value = std::getenv("ZELK_UI_TIME_SCALE");
+    const double scale = value ? std::atof(value) : 1.0;
+    return std::chrono::milliseconds(
+        static_cast<std::chrono::milliseconds::rep>(promised.count() * (scale > 1.0 ? scale : 1.0)));
 }
 
 }  // namespace zelk::testing
