@@ -16,6 +16,22 @@
 
 namespace zelk {
 
+namespace {
+
+// The point on the unit sphere: of two stores, the one whose vector has the larger product with the user's
+// is the closer along the Earth's surface.
+std::array<double, 3> unitVector(Coordinate c) {
+    const double phi = c.latitude * std::numbers::pi / 180;
+    const double lambda = c.longitude * std::numbers::pi / 180;
+    return {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda), std::sin(phi)};
+}
+
+double dot(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+}  // namespace
+
 std::shared_ptr<ZelkMapViewController> ZelkMapViewController::create(Collaborators collaborators) {
     return std::shared_ptr<ZelkMapViewController>(new ZelkMapViewController(collaborators));
 }
@@ -214,18 +230,11 @@ std::optional<std::size_t> ZelkMapViewController::closestStoreIndex(
     // The great-circle distance falls as the dot product of the two points' unit vectors rises, and the
     // product costs a fraction of the distance: it finds the few stores that can be the closest, and the
     // distance decides among them, strictly smaller first, so that of equal distances the earliest wins.
-    auto unit = [](Coordinate c) {
-        const double phi = c.latitude * std::numbers::pi / 180;
-        const double lambda = c.longitude * std::numbers::pi / 180;
-        return std::array<double, 3>{std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda),
-                                     std::sin(phi)};
-    };
-    const std::array<double, 3> u = unit(user);
+    const std::array<double, 3> u = unitVector(user);
     std::vector<double> dots(stores.size());
     double bestDot = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < stores.size(); ++i) {
-        const std::array<double, 3> v = unit(stores[i]->coordinate());
-        dots[i] = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+        dots[i] = dot(u, unitVector(stores[i]->coordinate()));
         if (dots[i] > bestDot) {
             bestDot = dots[i];
         }
@@ -327,21 +336,15 @@ void ZelkMapViewController::updateNearestStores() {
         }
     }
     // Ranked by the unit vectors' product (the closer, the larger), the earlier store first among equals.
-    const double phi = reference->latitude * std::numbers::pi / 180;
-    const double lambda = reference->longitude * std::numbers::pi / 180;
-    const double u[] = {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda), std::sin(phi)};
+    const std::array<double, 3> u = unitVector(*reference);
     std::vector<std::pair<double, std::size_t>> ranked;
     for (std::size_t i = 0; i < stores_->size(); ++i) {
         if (!nearestFilter_.empty() && searchKeys_[i].find(nearestFilter_) == std::string::npos) {
             continue;
         }
-        const Coordinate c = (*stores_)[i]->coordinate();
-        const double p = c.latitude * std::numbers::pi / 180;
-        const double l = c.longitude * std::numbers::pi / 180;
-        const double dot =
-            u[0] * std::cos(p) * std::cos(l) + u[1] * std::cos(p) * std::sin(l) + u[2] * std::sin(p);
-        if (std::isfinite(dot)) {
-            ranked.emplace_back(-dot, i);
+        const double product = dot(u, unitVector((*stores_)[i]->coordinate()));
+        if (std::isfinite(product)) {
+            ranked.emplace_back(-product, i);
         }
     }
     const std::size_t count = std::min(kNearestCount, ranked.size());
