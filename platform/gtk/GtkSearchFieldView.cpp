@@ -74,6 +74,12 @@ void GtkSearchFieldView::setSearchModeShown(bool shown) {
     gtk_widget_set_visible(searchBar_.get(), shown);
     gtk_widget_set_visible(GTK_WIDGET(cancelButton_.get()), shown);
     gtk_widget_set_visible(dim_.get(), shown);
+    // The page stays mapped under the dim and the suggestions: Tab would go on into it.
+    if (shown) {
+        coveredFocus_.cover(dim_.get());
+    } else {
+        coveredFocus_.uncover();
+    }
 }
 
 void GtkSearchFieldView::focusEditableField() {

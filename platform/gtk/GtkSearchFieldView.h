@@ -9,6 +9,7 @@
 #include "platform/SearchFieldView.h"
 #include "platform/glib/GObjectPtr.h"
 
+#include "platform/gtk/GtkCoveredFocus.h"
 namespace zelk {
 
 // The search area on the layout's widgets. The decorative field is a button that looks like a field; in
@@ -67,6 +68,7 @@ class GtkSearchFieldView : public SearchFieldView {
     GObjectPtr<GtkSearchEntry> entry_;
     GObjectPtr<GtkButton> cancelButton_;
     GObjectPtr<GtkWidget> dim_;
+    GtkCoveredFocus coveredFocus_;
     // Owned by the widgets they were added to.
     GtkEventController* focusController_ = nullptr;
     GtkEventController* keyController_ = nullptr;

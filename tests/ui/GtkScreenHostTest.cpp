@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/gtk/GtkActionSheet.h"
 #include "platform/gtk/GtkNavigationContainer.h"
 #include "platform/gtk/GtkScreenHost.h"
+#include "platform/gtk/GtkSearchFieldView.h"
 #include "tests/ui/MainLoopWait.h"
 
 namespace zelk {
@@ -131,6 +133,48 @@ TEST(GtkActionSheet, TabStaysInTheMenuAndTheFocusComesBackAfterIt) {
     EXPECT_EQ(focusOnTab(window, 2), (std::vector<std::string>{"Cancel", "Delivery"}));
     sheet->choose(1);
     EXPECT_EQ(focusOnTab(window, 2), (std::vector<std::string>{"more", "home"}));
+    gtk_window_destroy(window);
+}
+
+TEST(GtkSearchFieldView, InSearchModeTabStaysOutOfThePageUnderTheSuggestions) {
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* decorative = namedButton("decorative-field");
+    GtkWidget* searchBar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    GtkWidget* entry = gtk_search_entry_new();
+    gtk_widget_set_name(entry, "entry");
+    GtkWidget* cancel = namedButton("cancel");
+    gtk_box_append(GTK_BOX(searchBar), entry);
+    gtk_box_append(GTK_BOX(searchBar), cancel);
+    GtkWidget* content = gtk_overlay_new();
+    gtk_overlay_set_child(GTK_OVERLAY(content), namedButton("page"));
+    GtkWidget* dim = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_overlay_add_overlay(GTK_OVERLAY(content), dim);
+    gtk_box_append(GTK_BOX(column), decorative);
+    gtk_box_append(GTK_BOX(column), searchBar);
+    gtk_box_append(GTK_BOX(column), content);
+    gtk_window_set_child(window, column);
+    GtkSearchFieldView field(GtkSearchFieldView::Widgets{
+        .decorativeField = GTK_BUTTON(decorative),
+        .decorativePlaceholder = GTK_LABEL(gtk_label_new("")),
+        .decorativeArea = {decorative},
+        .searchBar = searchBar,
+        .entry = GTK_SEARCH_ENTRY(entry),
+        .cancelButton = GTK_BUTTON(cancel),
+        .dim = dim,
+    });
+    gtk_window_present(window);
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return gtk_widget_get_mapped(decorative); },
+                                          std::chrono::seconds(10)));
+
+    field.setSearchModeShown(true);
+    field.focusEditableField();
+    for (const std::string& focused : focusOnTab(window, 4)) {
+        EXPECT_NE(focused, "page");
+    }
+    field.setSearchModeShown(false);
+    const std::vector<std::string> afterwards = focusOnTab(window, 2);
+    EXPECT_NE(std::find(afterwards.begin(), afterwards.end(), "page"), afterwards.end());
     gtk_window_destroy(window);
 }
 
