@@ -56,6 +56,12 @@ struct DetailSession {
     std::unique_ptr<ZelkStoreDetailViewController> screen;
 };
 
+// What the map page's Escape shortcut needs: the map (its callout closes first) and the screen to leave.
+struct LeaveOnEscape {
+    GtkMapView* map;
+    std::weak_ptr<ZelkMapViewController> screen;
+};
+
 // The map screen, its navigation container and its views, while the store locator is shown.
 struct MapSession {
     GObjectPtr<GtkBuilder> builder;
@@ -180,6 +186,29 @@ GtkScreenHost::Presentation StoreLocator::buildMapPresentation() {
                 mapScreen->nearestStoreWasChosen(static_cast<std::size_t>(gtk_list_box_row_get_index(row)));
             }
         });
+    // Escape on the map's page closes an open callout, else it leaves the store locator (before the nearest
+    // stores' search field would take it). The shortcut acts while the focus is in the map's page, so it is
+    // quiet while the detail screen is shown.
+    GtkMapView* mapView = session->map.get();
+    GtkEventController* leaveKeys = gtk_shortcut_controller_new();
+    gtk_event_controller_set_propagation_phase(leaveKeys, GTK_PHASE_CAPTURE);
+    gtk_shortcut_controller_add_shortcut(
+        GTK_SHORTCUT_CONTROLLER(leaveKeys),
+        gtk_shortcut_new(
+            gtk_keyval_trigger_new(GDK_KEY_Escape, static_cast<GdkModifierType>(0)),
+            gtk_callback_action_new(
+                [](GtkWidget*, GVariant*, gpointer data) -> gboolean {
+                    auto* self = static_cast<LeaveOnEscape*>(data);
+                    if (self->map->closeCallout()) {
+                        return TRUE;
+                    }
+                    if (auto mapScreen = self->screen.lock()) {
+                        mapScreen->leaveStoreLocator();
+                    }
+                    return TRUE;
+                },
+                holdForCallback(LeaveOnEscape{mapView, weakScreen}), &releaseHeld<LeaveOnEscape>)));
+    gtk_widget_add_controller(objectIn<GtkWidget>(builder, "map_screen"), leaveKeys);
     connectSignal<void(GtkButton*)>(objectIn<GtkButton>(builder, "map_centre_on_me_button"), "clicked",
                                     [weakScreen](GtkButton*) {
                                         if (auto mapScreen = weakScreen.lock()) {

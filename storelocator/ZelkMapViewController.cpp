@@ -390,6 +390,11 @@ void ZelkMapViewController::menuButtonWasClicked(int tag) {
     if (mainViewController_ != nullptr) {
         mainViewController_->barButtonWasClicked(tag);
     }
+    leaveStoreLocator();
+}
+
+void ZelkMapViewController::leaveStoreLocator() {
+    cancelPositionWait();
     if (map_ != nullptr) {
         map_->removeAnnotations(map_->annotations());
     }

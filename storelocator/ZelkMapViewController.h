@@ -117,6 +117,8 @@ class ZelkMapViewController : public ViewController,
     // A press on the bottom bar button with that bar tag: handed to the browser screen, then the store
     // locator closes.
     void menuButtonWasClicked(int tag);
+    // Escape: leaves the store locator as a bar press does, with no action on the browser screen.
+    void leaveStoreLocator();
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
     void didReceiveMemoryWarning() {}
 

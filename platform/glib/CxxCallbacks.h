@@ -77,4 +77,11 @@ std::unique_ptr<T> takeFromCallback(gpointer data) {
     return std::unique_ptr<T>(static_cast<T*>(data));
 }
 
+// For a C API that keeps user data with a destroy notification (a shortcut's callback action, say): pass
+// holdForCallback(state) as the data and releaseHeld<T> as the notification.
+template <typename T>
+void releaseHeld(gpointer data) {
+    detail::destroyHeld<T>(data);
+}
+
 }  // namespace zelk

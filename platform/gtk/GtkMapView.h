@@ -80,6 +80,9 @@ class GtkMapView : public MapView {
     static double zoomLevelToFit(ShumateMapSource* source, const CoordinateRegion& region, double width,
                                  double height);
 
+    // Closes the open callout; false when none was open.
+    bool closeCallout();
+
   private:
     // An annotation and its place on the square world map, x and y from 0 to 1.
     struct Entry {
@@ -108,7 +111,6 @@ class GtkMapView : public MapView {
     void hide(const MapAnnotation* annotation);
     void setClusters(const std::vector<Cluster>& wanted);
     Cluster& clusterAt(std::size_t index);
-    bool closeCallout();
     void applyRegion(const CoordinateRegion& region, bool animated);
     void positionDidUpdate(Coordinate where);
     static void onMarkerSelected(ShumateMarkerLayer* layer, ShumateMarker* marker, gpointer data);

@@ -113,6 +113,13 @@ def test():
         session.wait_for_request("the store directory again", lambda r: r.target == directory, after=seen)
         session.find(role="push button", name=STORE, what="the pins on the second opening")
 
+        # Escape with nothing open on the map leaves the store locator.
+        session.wait_for_page_loaded()
+        session.press_key("Escape")
+        session.gone(role="push button", name=STORE, what="the store locator to close on Escape")
+        zelkui.wait_until("one bar after Escape",
+                          lambda: len(session.find_all("push button", bar["products"]["title"])) == 1)
+
 
 def _text_tool(arguments):
     pid, path, role, name = int(arguments[0]), json.loads(arguments[1]), arguments[2], arguments[3]

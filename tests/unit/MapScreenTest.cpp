@@ -181,6 +181,18 @@ TEST_F(MapScreenTest, FailedDownloadShowsTheAlertOnceAndTheScreenCanBeLeft) {
     EXPECT_EQ(browser.dismissals, std::vector<bool>{true});
 }
 
+TEST_F(MapScreenTest, LeavingWithoutABarPressClosesTheStoreLocatorAndPressesNothing) {
+    openWith(readFixture("three-stores.json"));
+    ASSERT_TRUE(map.updateUserLocation(Coordinate{59.3, 18.0}));
+
+    mapScreen->leaveStoreLocator();
+    EXPECT_TRUE(browser.presses.empty());
+    EXPECT_EQ(browser.dismissals, std::vector<bool>{true});
+    EXPECT_TRUE(map.annotations().empty());
+    EXPECT_FALSE(map.showsUserLocation());
+    EXPECT_EQ(mapScreen->map(), nullptr);
+}
+
 TEST_F(MapScreenTest, ADirectoryTooLargeSaysSoInsteadOfTryAgainLater) {
     open();
     // The directory may be far larger than any other document of the shop.
