@@ -4,6 +4,7 @@
 #include <adwaita.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <shumate/shumate.h>
 #include <webkit/webkit.h>
 
 #include <chrono>
@@ -27,15 +28,9 @@ std::vector<std::string> captionLines(GtkLabel* label) {
     return lines;
 }
 
-TEST(BarCaptions, WordsThatFitAreNotBrokenAcrossLines) {
-    // The app's look: libadwaita's style sheet under the app's own.
-    adw_init();
-    g_type_ensure(WEBKIT_TYPE_WEB_VIEW);
-    g_autoptr(GtkBuilder) builder = gtk_builder_new();
-    g_autoptr(GError) error = nullptr;
-    ASSERT_TRUE(gtk_builder_add_from_file(builder, ZELK_APP_RESOURCES "/window.ui", &error))
-        << error->message;
-    auto* window = GTK_WINDOW(gtk_builder_get_object(builder, "window"));
+// Lays out the bar of the layout's window at a phone's width with the shop's Swedish captions, and checks
+// the lines of each caption. prefix names the layout's caption labels ("" or "map_").
+void expectCaptionLines(GtkBuilder* builder, GtkWindow* window, const std::string& prefix) {
     g_autoptr(GtkCssProvider) style = gtk_css_provider_new();
     gtk_css_provider_load_from_path(style, ZELK_APP_RESOURCES "/style.css");
     gtk_style_context_add_provider_for_display(gtk_widget_get_display(GTK_WIDGET(window)),
@@ -55,20 +50,49 @@ TEST(BarCaptions, WordsThatFitAreNotBrokenAcrossLines) {
         {"catalogue_label", "Katalog", {"Katalog"}},
         {"more_label", "Mer", {"Mer"}},
     };
+    auto label = [&](const char* name) {
+        return GTK_LABEL(gtk_builder_get_object(builder, (prefix + name).c_str()));
+    };
     gtk_window_present(window);
-    auto* lastLabel = GTK_WIDGET(gtk_builder_get_object(builder, "more_label"));
+    auto* lastLabel = GTK_WIDGET(label("more_label"));
     ASSERT_TRUE(testing::runMainLoopUntil([&] { return gtk_widget_get_width(lastLabel) > 0; },
                                           std::chrono::seconds(10)));
     // The shop's captions come once the window is up, as the settings do.
     for (const Case& item : cases) {
-        gtk_label_set_text(GTK_LABEL(gtk_builder_get_object(builder, item.label)), item.caption);
+        gtk_label_set_text(label(item.label), item.caption);
     }
     testing::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(300));
 
     for (const Case& item : cases) {
-        auto* label = GTK_LABEL(gtk_builder_get_object(builder, item.label));
-        EXPECT_EQ(captionLines(label), item.lines) << item.label;
+        EXPECT_EQ(captionLines(label(item.label)), item.lines) << prefix << item.label;
     }
+    gtk_style_context_remove_provider_for_display(gtk_widget_get_display(GTK_WIDGET(window)),
+                                                  GTK_STYLE_PROVIDER(style));
+}
+
+TEST(BarCaptions, WordsThatFitAreNotBrokenAcrossLines) {
+    // The app's look: libadwaita's style sheet under the app's own.
+    adw_init();
+    g_type_ensure(WEBKIT_TYPE_WEB_VIEW);
+    g_autoptr(GtkBuilder) builder = gtk_builder_new();
+    g_autoptr(GError) error = nullptr;
+    ASSERT_TRUE(gtk_builder_add_from_file(builder, ZELK_APP_RESOURCES "/window.ui", &error))
+        << error->message;
+    auto* window = GTK_WINDOW(gtk_builder_get_object(builder, "window"));
+    expectCaptionLines(builder, window, "");
+    gtk_window_destroy(window);
+}
+
+TEST(BarCaptions, TheStoreMapsBarBreaksItsCaptionsAsTheBrowserScreensDoes) {
+    adw_init();
+    g_type_ensure(SHUMATE_TYPE_SIMPLE_MAP);
+    g_autoptr(GtkBuilder) builder = gtk_builder_new();
+    g_autoptr(GError) error = nullptr;
+    ASSERT_TRUE(gtk_builder_add_from_file(builder, ZELK_APP_RESOURCES "/store-locator.ui", &error))
+        << error->message;
+    auto* window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_child(window, GTK_WIDGET(gtk_builder_get_object(builder, "store_locator_stack")));
+    expectCaptionLines(builder, window, "map_");
     gtk_window_destroy(window);
 }
 
