@@ -12,12 +12,12 @@
 
 namespace {
 
-// Lives as long as the web process.
-std::string* userAgentBytes = nullptr;
+// Set once when the extension starts; lives as long as the web process.
+std::string userAgentBytes;
 
 gboolean onSendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
-        soup_message_headers_replace(headers, "User-Agent", userAgentBytes->c_str());
+        soup_message_headers_replace(headers, "User-Agent", userAgentBytes.c_str());
         soup_message_headers_replace(headers, "Accept-Encoding", "gzip");
     }
     return FALSE;  // let the request go on
@@ -37,6 +37,6 @@ extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_use
         g_warning("zelk web process extension: no user-agent string given; pages keep WebKit's own");
         return;
     }
-    userAgentBytes = new std::string(g_variant_get_bytestring(data));
+    userAgentBytes = g_variant_get_bytestring(data);
     g_signal_connect(extension, "page-created", G_CALLBACK(onPageCreated), nullptr);
 }
