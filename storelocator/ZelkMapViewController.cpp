@@ -355,10 +355,22 @@ void ZelkMapViewController::updateNearestStores() {
         const std::shared_ptr<ZelkStore>& store = (*stores_)[ranked[k].second];
         nearest_.push_back(store);
         rows.push_back(MapScreenView::NearestStore{
-            std::string(store->title().value_or("")),
-            distanceText(MapGeometry::distanceInMetres(*reference, store->coordinate())), statusOf(*store)});
+            listTitleOf(*store), distanceText(MapGeometry::distanceInMetres(*reference, store->coordinate())),
+            statusOf(*store)});
     }
     screenView_->showNearestStores(rows);
+}
+
+std::string ZelkMapViewController::listTitleOf(const ZelkStore& store) {
+    if (auto title = store.title(); title && !title->empty()) {
+        return std::string(*title);
+    }
+    // A store without a name goes by its address, its lines joined into one.
+    std::string address(store.subtitle().value_or(""));
+    for (std::size_t at = address.find('\n'); at != std::string::npos; at = address.find('\n', at)) {
+        address.replace(at, 1, ", ");
+    }
+    return address;
 }
 
 void ZelkMapViewController::nearestStoreWasChosen(std::size_t row) {

@@ -130,6 +130,8 @@ class ZelkMapViewController : public ViewController,
     void storeDirectoryWasRead(const std::optional<JsonValue>& document);
     void zoomToAllStores();
     void updateNearestStores();
+    // The nearest-stores list's text for a store: its name, else its address on one line, else empty.
+    static std::string listTitleOf(const ZelkStore& store);
     std::optional<std::string> statusOf(const ZelkStore& store) const;
     void cancelPositionWait();
     void storeDirectoryDidFail(const HttpError& error);

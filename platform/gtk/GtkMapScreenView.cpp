@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/Translation.h"
 #include "platform/gtk/BarButtonNames.h"
 
 namespace zelk {
@@ -67,7 +68,9 @@ void GtkMapScreenView::showNearestStores(const std::vector<NearestStore>& stores
         GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
         GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
         gtk_widget_set_hexpand(texts, TRUE);
-        GtkWidget* title = rowText(store.title.c_str(), "nearest-title");
+        // A store with nothing to name it by is listed as a store, as its pin is.
+        const std::string shownTitle = store.title.empty() ? std::string(_("Store")) : store.title;
+        GtkWidget* title = rowText(shownTitle.c_str(), "nearest-title");
         gtk_label_set_xalign(GTK_LABEL(title), 0);
         gtk_label_set_ellipsize(GTK_LABEL(title), PANGO_ELLIPSIZE_END);
         gtk_box_append(GTK_BOX(texts), title);
@@ -81,7 +84,7 @@ void GtkMapScreenView::showNearestStores(const std::vector<NearestStore>& stores
         gtk_list_box_append(nearestList_, row);
         GtkWidget* listRow = gtk_widget_get_parent(row);
         const std::string name =
-            store.title + ", " + store.distance + (store.status ? ", " + *store.status : std::string());
+            shownTitle + ", " + store.distance + (store.status ? ", " + *store.status : std::string());
         gtk_accessible_update_property(GTK_ACCESSIBLE(listRow), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(),
                                        -1);
     }

@@ -465,6 +465,20 @@ TEST_F(MapScreenTest, NearestStoresListFollowsThePositionAndTheSearchAndOpensThe
     EXPECT_EQ(map.regionChanges.back().region.span, (CoordinateSpan{0.028, 0.028}));
 }
 
+TEST_F(MapScreenTest, NearestStoresListAStoreWithoutANameByItsAddressOnOneLine) {
+    openWith(R"({"storeDetails": [
+      {"storesLocation": {"gps": {"decimalLatitude": 59.0, "decimalLongitude": 18.0}},
+       "addressInformationMap": {"SalesChannelAddress": "Vägen 14<br />141 75 Kungens Kurva"}},
+      {"storesLocation": {"gps": {"decimalLatitude": 59.1, "decimalLongitude": 18.0}},
+       "addressInformationMap": {"SalesChannelName": ""}}
+    ]})");
+    ASSERT_TRUE(map.updateUserLocation(Coordinate{59.0, 18.0}));
+    ASSERT_EQ(screenView.nearest.size(), 2u);
+    EXPECT_EQ(screenView.nearest[0].title, "Vägen 14, 141 75 Kungens Kurva");
+    // Nothing to name it by: the view names it as a store.
+    EXPECT_EQ(screenView.nearest[1].title, "");
+}
+
 TEST(DistanceText, RoundsToWhatAShopperReads) {
     const std::pair<double, const char*> cases[] = {{4, "0 m"},       {851, "850 m"},   {994, "990 m"},
                                                     {1000, "1.0 km"}, {4249, "4.2 km"}, {37400, "37 km"}};
