@@ -1,9 +1,6 @@
 #include "app/BrowserWindow.h"
 
 #include <webkit/webkit.h>
-#ifdef GDK_WINDOWING_WAYLAND
-#include <gdk/wayland/gdkwayland.h>
-#endif
 
 #include "BuildConfig.h"
 #include "browser/PageZoom.h"
@@ -79,7 +76,6 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
       window_(object<GtkWindow>("window")),
       css_(GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new())) {
     gtk_window_set_application(window_, application);
-    useSearchAreaAsTitleBar();
     gtk_css_provider_load_from_resource(css_.get(), kStyleResource);
     gtk_style_context_add_provider_for_display(gtk_widget_get_display(GTK_WIDGET(window_)),
                                                GTK_STYLE_PROVIDER(css_.get()),
@@ -89,7 +85,8 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
     searchField_ = std::make_unique<GtkSearchFieldView>(GtkSearchFieldView::Widgets{
         .decorativeField = object<GtkButton>("bogus_search_field"),
         .decorativePlaceholder = object<GtkLabel>("bogus_search_placeholder"),
-        .decorativeArea = {object<GtkWidget>("search_row"), object<GtkWidget>("search_bar_background")},
+        .decorativeArea = {object<GtkWidget>("search_bar_logo_button"),
+                           object<GtkWidget>("bogus_search_bar")},
         .searchBar = object<GtkWidget>("search_bar"),
         .entry = object<GtkSearchEntry>("search_entry"),
         .cancelButton = object<GtkButton>("search_cancel_button"),
@@ -342,19 +339,6 @@ bool BrowserWindow::runCommand(Command command) {
             return true;
     }
     return false;
-}
-
-void BrowserWindow::useSearchAreaAsTitleBar() {
-#ifdef GDK_WINDOWING_WAYLAND
-    // Wayland leaves the title bar to the app, and GTK's own would sit above the search area: the search
-    // area is the bar there, with the close button at its end. Elsewhere the window manager's bar stays.
-    if (GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window_)))) {
-        GtkWidget* none = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-        gtk_widget_set_visible(none, FALSE);
-        gtk_window_set_titlebar(window_, none);
-        gtk_widget_set_visible(object<GtkWidget>("window_controls"), TRUE);
-    }
-#endif
 }
 
 void BrowserWindow::zoom(int direction) {

@@ -78,7 +78,6 @@ class BrowserWindow {
     static void onPageTitleChanged(GObject* webView, GParamSpec*, gpointer data);
     // direction > 0 zooms the page in, < 0 out, 0 back to the default.
     void zoom(int direction);
-    void useSearchAreaAsTitleBar();
     static gboolean onKeyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
                                  GdkModifierType state, gpointer data);
     static void onHistoryButton(GtkGestureClick* gesture, int presses, double x, double y, gpointer data);

@@ -209,6 +209,15 @@ GtkScreenHost::Presentation StoreLocator::buildMapPresentation() {
                 },
                 holdForCallback(LeaveOnEscape{mapView, weakScreen}), &releaseHeld<LeaveOnEscape>)));
     gtk_widget_add_controller(objectIn<GtkWidget>(builder, "map_screen"), leaveKeys);
+    connectSignal<void(GtkButton*)>(objectIn<GtkButton>(builder, "map_back_button"), "clicked",
+                                    [weakScreen](GtkButton*) {
+                                        if (auto mapScreen = weakScreen.lock()) {
+                                            mapScreen->leaveStoreLocator();
+                                        }
+                                    });
+    // The map's bar is titled with the find-stores button's caption.
+    g_object_bind_property(objectIn<GtkLabel>(builder, "map_stores_label"), "label",
+                           objectIn<GtkLabel>(builder, "map_title"), "label", G_BINDING_SYNC_CREATE);
     connectSignal<void(GtkButton*)>(objectIn<GtkButton>(builder, "map_centre_on_me_button"), "clicked",
                                     [weakScreen](GtkButton*) {
                                         if (auto mapScreen = weakScreen.lock()) {
