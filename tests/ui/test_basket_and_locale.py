@@ -24,7 +24,7 @@ def test():
                                   timeout=zelkui.scaled(5))[1]
         elapsed = seen - clicked
         session.screenshot("2-badge-1")
-        if elapsed > zelkui.scaled(1.0):
+        if elapsed > zelkui.scaled(1.0, since=clicked):
             raise zelkui.UiTestFailure(f"the badge took {elapsed:.2f} s to show the count")
 
         # A count the shop sets in a response's Set-Cookie header reaches the badge too.

@@ -16,18 +16,21 @@ import urllib.request
 
 import zelkui
 
-SETTINGS_DELAY = 8.0
+# The app gives up on a request that receives nothing for 10 s; the held answer goes out before that.
+SETTINGS_HOLD_LIMIT = 8.0
 WINDOW_LIMIT = 2.0
 
 
 class SlowSettingsService:
-    """A settings service on 127.0.0.1 that answers with the demo shop's document, SETTINGS_DELAY seconds
-    late, and notes when the request came and when the answer went."""
+    """A settings service on 127.0.0.1 that holds its answer (the demo shop's document) until the test
+    releases it, SETTINGS_HOLD_LIMIT seconds after the request at the latest, and notes when the request came
+    and when the answer went."""
 
     def __init__(self):
         self.shop_url = None
         self.arrived = None
         self.answered = None
+        self.release = threading.Event()
         service = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -36,7 +39,7 @@ class SlowSettingsService:
                     self.send_error(404)
                     return
                 service.arrived = service.arrived or time.monotonic()
-                time.sleep(SETTINGS_DELAY)
+                service.release.wait(SETTINGS_HOLD_LIMIT)
                 with urllib.request.urlopen(service.shop_url + "/appsettings.json", timeout=5) as answer:
                     body = answer.read()
                 self.send_response(200)
@@ -58,13 +61,14 @@ class SlowSettingsService:
         return f"http://127.0.0.1:{self.server.server_address[1]}/appsettings.json"
 
     def close(self):
+        self.release.set()
         self.server.shutdown()
         self.server.server_close()
 
 
 class WindowWatch:
-    """Notes when a window of that title is first mapped on the display: a look at the X server takes a few
-    milliseconds, where a look at the accessibility tree takes a process start."""
+    """Notes when a window of that title is first mapped on the display (when the look that saw it began):
+    a look at the X server takes a few milliseconds, where a look at the accessibility tree takes longer."""
 
     def __init__(self, title):
         self.title = title
@@ -74,12 +78,13 @@ class WindowWatch:
         self.thread.start()
 
     def _watch(self):
-        while not self.stop.is_set() and self.seen is None:
+        while self.seen is None:
+            began = time.monotonic()
             found = subprocess.run(["xwininfo", "-name", self.title], capture_output=True, text=True)
             if "Map State: IsViewable" in found.stdout:
-                self.seen = time.monotonic()
-            else:
-                time.sleep(0.05)
+                self.seen = began
+            elif self.stop.wait(0.05):
+                return
 
     def close(self):
         self.stop.set()
@@ -92,38 +97,31 @@ def test_late_settings():
     try:
         with zelkui.Session("launch", lang="sv_SE.UTF-8", subfolder="late-settings",
                             settings_url=service.url) as session:
-            if watch.seen is None:
-                raise zelkui.UiTestFailure("the window was found in the accessibility tree but not on the display")
+            zelkui.wait_until("the window on the display", lambda: watch.seen)
             shown = watch.seen - session.app_started
-            print(f"window shown {shown:.2f} s after the start")
-            limit = zelkui.scaled(WINDOW_LIMIT)
+            limit = zelkui.scaled(WINDOW_LIMIT, since=session.app_started)
+            print(f"window shown {shown:.2f} s after the start (limit {limit:.1f} s)")
             if shown > limit:
                 raise zelkui.UiTestFailure(f"the window came {shown:.1f} s after the start, not within "
                                            f"{limit:.1f} s")
-            if service.answered is not None:
-                raise zelkui.UiTestFailure("the settings were answered before the window was looked for")
+            # While the answer is held: the progress overlay, no page asked for, the bar in the layout's words.
+            zelkui.wait_until("the settings request", lambda: service.arrived)
             session.find(name="Loading", what="the progress overlay while the settings load")
             session.screenshot("1-waiting-for-settings")
             menu = session.settings()["sv-SE"]["menu"][0]
-            # Not set up yet: no page asked for, the bar in the layout's words.
-            # What a look saw counts only when the service had still not answered once the look was over.
-            looks = 0
-            while service.answered is None and time.monotonic() < service.arrived + SETTINGS_DELAY - 1.0:
-                pages = [r for r in session.requests() if r.target.startswith("/sv-SE")]
-                labels = session.find_all(role="label", name=menu["products"]["title"])
-                if service.answered is not None:
-                    break
-                if pages:
-                    raise zelkui.UiTestFailure(f"a page was loaded before the settings came: {pages[0]}")
-                if labels:
-                    raise zelkui.UiTestFailure("the bar shows the locale's words before the settings came")
-                looks += 1
-                time.sleep(0.5)
-            if looks == 0:
-                raise zelkui.UiTestFailure("the settings service answered early; the test saw nothing")
+            pages = [r for r in session.requests() if r.target.startswith("/sv-SE")]
+            labels = session.find_all(role="label", name=menu["products"]["title"])
+            if service.answered is not None:
+                raise zelkui.UiTestFailure(f"the held settings answer went out after {SETTINGS_HOLD_LIMIT} s, "
+                                           "before the test had looked")
+            if pages:
+                raise zelkui.UiTestFailure(f"a page was loaded before the settings came: {pages[0]}")
+            if labels:
+                raise zelkui.UiTestFailure("the bar shows the locale's words before the settings came")
+            service.release.set()
 
             session.wait_for_request("the start page", lambda r: r.target == "/sv-SE",
-                                     timeout=SETTINGS_DELAY + zelkui.STEP_TIMEOUT)
+                                     timeout=SETTINGS_HOLD_LIMIT + zelkui.STEP_TIMEOUT)
             for key in ("products", "basket", "more"):
                 session.find(role="label", name=menu[key]["title"], what=f"the bar label of {key}")
             session.wait_for_page_loaded()

@@ -47,17 +47,22 @@ seconds, never for a fixed time. Something that must NOT happen is checked by or
 waiting: make a later thing happen that must come after it, then look at the log (see
 test_no_connection.py). Time limits that the app promises (a badge "at once", the window within 2 s) go
 through scaled(): ZELK_UI_TIME_SCALE (set for the sanitizer build, which runs slower) and the machine's
-load per processor stretch them; every wait's time-out (STEP_TIMEOUT or the one given) takes
-ZELK_UI_TIME_SCALE too. Measure such a time with
-find_timed or wait_until_timed, which leave out the harness's own time to look.
+load per processor stretch them. The load is the kernel's count of runnable tasks, sampled while the
+measured time ran (scaled(limit, since=start)): the load average trails by a minute, and tests started
+together would find it low while they compete. Every wait's time-out (STEP_TIMEOUT or the one given) takes
+ZELK_UI_TIME_SCALE too. Measure such a time with find_timed or wait_until_timed, which leave out the
+harness's own time to look.
 
 AT-SPI's client library keeps what it has read of an application and does not notice widgets that GTK 4.8
-hides again, so every look at the tree, and every action on it, runs in a short-lived process of its own
-(this file run as a program) that starts with nothing cached.
+hides again, so every look at the tree, and every action on it, runs in a process of its own that starts
+with nothing cached: a child forked for that look by the tree tool's server (this file run as a program
+with `serve`), which has loaded the libraries once.
 
 The environment names the programs and the output folder: ZELK_APP, ZELK_DEMO_SHOP, ZELK_UI_OUTPUT.
 """
 
+import atexit
+import collections
 import ctypes
 import gettext
 import json
@@ -68,6 +73,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 import urllib.parse
@@ -85,11 +91,64 @@ TIME_SCALE = float(os.environ.get("ZELK_UI_TIME_SCALE") or 1)
 STEP_TIMEOUT = 15.0  # seconds; every wait multiplies its time-out by TIME_SCALE
 
 
-def scaled(seconds):
+def scaled(seconds, since=None):
     """A time limit of the app's, stretched for slower builds (ZELK_UI_TIME_SCALE) and for a machine with
-    more runnable work than processors (by the last minute's load per processor), where the app gets only
-    its share of the time."""
-    return seconds * TIME_SCALE * max(1.0, os.getloadavg()[0] / (os.cpu_count() or 1))
+    more runnable work than processors, where the app gets only its share of the time: by the load per
+    processor while the measured time ran (since, a time.monotonic() value, until now), or else by the
+    higher of the last minute's and the last few seconds'."""
+    return seconds * TIME_SCALE * max(1.0, _load.per_processor(since))
+
+
+class _RunnableSampler:
+    """How many tasks the machine had runnable (the kernel's count, /proc/loadavg), sampled ten times a
+    second from the first Session on. The load average trails by a minute: 20 tests that start at the same
+    moment find it near zero while they compete for the processors, so a time measured now is judged by the
+    load that was there while it ran."""
+
+    INTERVAL = 0.1
+    KEPT = 600  # samples: the last minute
+
+    def __init__(self):
+        self.samples = collections.deque(maxlen=self.KEPT)  # (time.monotonic(), runnable)
+        self.lock = threading.Lock()
+        self.thread = None
+
+    def start(self):
+        with self.lock:
+            if self.thread is None:
+                self.thread = threading.Thread(target=self._run, name="load sampler", daemon=True)
+                self.thread.start()
+
+    def _run(self):
+        while True:
+            self._sample()
+            time.sleep(self.INTERVAL)
+
+    def _sample(self):
+        try:
+            with open("/proc/loadavg") as loadavg:
+                runnable = int(loadavg.read().split()[3].split("/")[0])
+        except (OSError, IndexError, ValueError):
+            return None
+        with self.lock:
+            self.samples.append((time.monotonic(), runnable))
+        return runnable
+
+    def per_processor(self, since=None):
+        processors = os.cpu_count() or 1
+        now = self._sample()  # the moment of asking counts too
+        with self.lock:
+            begin = since if since is not None else time.monotonic() - 5
+            recent = [runnable for at, runnable in self.samples if at >= begin]
+        if not recent and now is not None:
+            recent = [now]
+        measured = sum(recent) / len(recent) / processors if recent else 0.0
+        if since is not None:
+            return measured
+        return max(measured, os.getloadavg()[0] / processors)
+
+
+_load = _RunnableSampler()
 
 
 def clock():
@@ -133,13 +192,50 @@ class Node:
         return f"{self.role} {self.name!r} at {self.path}"
 
 
-def _tree_tool(*arguments):
-    """Runs this file as the tree tool; returns its JSON answer."""
-    result = subprocess.run([sys.executable, os.path.abspath(__file__), *map(str, arguments)],
-                            capture_output=True, text=True, timeout=20)
-    if result.returncode != 0:
-        raise UiTestFailure(f"the accessibility tree tool failed: {result.stderr.strip()[-500:]}")
-    return json.loads(result.stdout)
+class _TreeTool:
+    """This file run as the tree tool's server (`serve`), one per test process, started at the first look:
+    it loads the libraries once and forks a child for every look, which starts with nothing of the tree
+    cached, as a new process would, without a process's start-up (most of a look's cost; twenty tests at
+    once spent more processor time on starting lookers than the apps did)."""
+
+    def __init__(self):
+        self.process = None
+        self.lock = threading.Lock()
+
+    def __call__(self, *arguments):
+        with self.lock:
+            if self.process is None or self.process.poll() is not None:
+                self.process = subprocess.Popen([sys.executable, os.path.abspath(__file__), "serve"],
+                                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                atexit.register(self.close)
+            try:
+                self.process.stdin.write(json.dumps([str(argument) for argument in arguments]) + "\n")
+                self.process.stdin.flush()
+                line = self.process.stdout.readline()  # the server keeps each look to LOOK_LIMIT
+            except BrokenPipeError:
+                line = ""
+            if not line:
+                raise UiTestFailure("the accessibility tree tool's server ended")
+        reply = json.loads(line)
+        if "error" in reply:
+            raise UiTestFailure(f"the accessibility tree tool failed: {reply['error'].strip()[-500:]}")
+        return reply["result"]
+
+
+    def close(self):
+        """Ends the server (it ends with its input)."""
+        with self.lock:
+            if self.process is not None:
+                self.process.stdin.close()
+                try:
+                    self.process.wait(timeout=LOOK_LIMIT)
+                except subprocess.TimeoutExpired:
+                    self.process.kill()
+                    self.process.wait()
+                self.process = None
+
+
+_tree_tool = _TreeTool()
 
 
 class ShopRequest:
@@ -224,6 +320,7 @@ class Session:
         self.app = None
         self.shop_url = None
         self.started = time.monotonic()
+        _load.start()
 
     # ---- processes
 
@@ -572,24 +669,63 @@ def _tool_resolve(app, path, role, name):
 
 
 def _tool(arguments):
-    """The tree tool: `tree PID` prints every node; `act PID PATH ROLE NAME click|set-text [TEXT]` and
+    """The tree tool: `tree PID` gives every node; `act PID PATH ROLE NAME click|set-text [TEXT]` and
     `extents PID PATH ROLE NAME` act on one node, if it is still the one named."""
     command, pid = arguments[0], int(arguments[1])
     app = _tool_find_app(pid)
     if command == "tree":
-        print(json.dumps(list(_tool_walk(app, [])) if app is not None else []))
-        return
+        return list(_tool_walk(app, [])) if app is not None else []
     node = _tool_resolve(app, json.loads(arguments[2]), arguments[3], arguments[4]) if app else None
     if command == "extents":
         box = node.get_extents(Atspi.CoordType.WINDOW) if node else None
-        print(json.dumps([box.x, box.y, box.width, box.height] if box else None))
-    elif command == "act":
+        return [box.x, box.y, box.width, box.height] if box else None
+    if command == "act":
         done = False
         if node is not None and arguments[5] == "click":
             done = node.do_action(0)
         elif node is not None and arguments[5] == "set-text":
             done = node.set_text_contents(arguments[6])
-        print(json.dumps(bool(done)))
+        return bool(done)
+    raise ValueError(f"no tree tool command {command!r}")
+
+
+LOOK_LIMIT = 20  # seconds one look may take
+
+
+def _serve():
+    """The tree tool's server: one look per line of JSON arguments on standard input, one line of JSON
+    ({"result": ...} or {"error": ...}) per look on standard output, until standard input ends. This
+    process never talks to the accessibility bus itself, so each forked child starts with nothing cached."""
+    for line in sys.stdin:
+        reader, writer = os.pipe()
+        child = os.fork()
+        if child == 0:
+            os.close(reader)
+            try:
+                answer = {"result": _tool(json.loads(line))}
+            except BaseException:
+                answer = {"error": traceback.format_exc()}
+            with os.fdopen(writer, "w") as out:
+                out.write(json.dumps(answer))
+            os._exit(0)
+        os.close(writer)
+        received = []
+        deadline = time.monotonic() + LOOK_LIMIT
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([reader], [], [], left)[0]:
+                os.kill(child, 9)
+                reply = json.dumps({"error": f"a look took longer than {LOOK_LIMIT} s"})
+                break
+            chunk = os.read(reader, 1 << 16)
+            if not chunk:
+                reply = b"".join(received).decode("utf-8") or json.dumps({"error": "the look ended without an answer"})
+                break
+            received.append(chunk)
+        os.close(reader)
+        os.waitpid(child, 0)
+        sys.stdout.write(reply + "\n")
+        sys.stdout.flush()
 
 
 def run(test):
@@ -604,4 +740,7 @@ def run(test):
 
 
 if __name__ == "__main__":
-    _tool(sys.argv[1:])
+    if sys.argv[1:] == ["serve"]:
+        _serve()
+    else:
+        print(json.dumps(_tool(sys.argv[1:])))
