@@ -6,7 +6,6 @@ import os
 import re
 import urllib.request
 import subprocess
-import time
 
 from gi.repository import Atspi
 
@@ -20,7 +19,6 @@ def chord(key):
     Atspi.generate_keyboard_event(CONTROL_MASK, None, Atspi.KeySynthType.LOCKMODIFIERS)
     Atspi.generate_keyboard_event(ord(key), None, Atspi.KeySynthType.SYM)
     Atspi.generate_keyboard_event(CONTROL_MASK, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
-    time.sleep(0.3)
 
 
 def activate(action):

@@ -39,6 +39,7 @@ class PageServer:
         self.paths = []
         self.layouts = {}
         self.stalls = threading.Event()
+        self.opened = threading.Event()
         server = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -68,6 +69,10 @@ class PageServer:
                     self.send_header("Location", "file:///etc/hostname")
                     self.send_header("Content-Length", "0")
                     self.end_headers()
+                elif self.path == "/opened":
+                    # Held until the test has looked at what came before it, 60 s at most.
+                    server.opened.wait(60)
+                    self.answer(200, "text/html", "<p>opened</p>")
                 elif self.path == "/stall":
                     # Held until the test is done with it, 60 s at most.
                     server.stalls.wait(60)
@@ -110,6 +115,7 @@ class PageServer:
 
     def close(self):
         self.stalls.set()
+        self.opened.set()
         self.server.shutdown()
         self.server.server_close()
 
@@ -182,22 +188,20 @@ def test():
             with open(calls) as made:
                 if made.read().strip() != TEL:
                     raise zelkui.UiTestFailure(f"the handler got {made.read()!r}")
-            time.sleep(1.0)
-            if no_connection_shown(session) or session.find_all(name=session.own_text("Loading")):
-                raise zelkui.UiTestFailure("a tel: link showed the overlay or the no-connection view")
-            session.screenshot("2-after-tel")
 
-            # The cross-origin frame's javascript: link for a new window runs nothing anywhere.
+            # The cross-origin frame's javascript: link for a new window runs nothing anywhere; its http link
+            # for a new window opens in the web view. That page is held: what the two links before it did
+            # has happened by the time it is asked for, and its load cannot end a no-connection view.
             click_link(session, pages, "script", "the frame's javascript: link")
-            time.sleep(1.5)
+            click_link(session, pages, "opened", "the frame's new-window link")
+            zelkui.wait_until("the new-window page asked for", lambda: "/opened" in pages.paths)
             if any(path.startswith("/pwned") for path in pages.paths):
                 raise zelkui.UiTestFailure("a frame's javascript: link ran script")
             if no_connection_shown(session):
-                raise zelkui.UiTestFailure("the refused link showed the no-connection view")
-
-            # Its http link for a new window opens in the web view.
-            click_link(session, pages, "opened", "the frame's new-window link")
-            zelkui.wait_until("the new-window page in the web view", lambda: "/opened" in pages.paths)
+                raise zelkui.UiTestFailure("a tel: or a refused javascript: link showed the no-connection view")
+            session.screenshot("2-after-tel-and-script")
+            pages.opened.set()
+            # A load that a tel: link had started would keep the overlay up after this one.
             loaded(session)
             pages.layouts.clear()
             session.press("Home")

@@ -6,6 +6,7 @@ text of the bar, a suggestion, the callout and the detail screen is measured: a 
 import os
 import shutil
 import sys
+import time
 
 import contrast
 import zelkui
@@ -99,6 +100,19 @@ def on_screen(session, role, name, what):
     return zelkui.wait_until(what, inside)
 
 
+def still_shot(screens, screen):
+    """The screen's screenshot once it has stopped changing (two shots in a row alike): a popover fades in."""
+    previous = []
+
+    def alike():
+        path = screens.shot(screen)
+        pixels = pixbuf(path).get_pixels()
+        same = previous == [pixels]
+        previous[:] = [pixels]
+        return path if same else None
+    return zelkui.wait_until(f"the {screen} screen to hold still", alike)
+
+
 def wait_for_page_painted(session):
     """Waits until the web view shows more than a blank background: it draws a little after the load."""
     def painted():
@@ -145,18 +159,21 @@ def visit(style, size):
         pin = session.find(role="push button", name=STORE, what="the pin of the closest store")
         session.wait_for_page_loaded()
 
+        # The map moves to the closest store: settled once the pin has stayed put for half a second.
+        last = {}
+
         def pin_settled():
-            first = session.extents(session.find(role="push button", name=STORE))
-            zelkui.time.sleep(0.5)
-            second = session.extents(session.find(role="push button", name=STORE))
-            return second if first == second else None
+            box = session.extents(session.find(role="push button", name=STORE))
+            if box != last.get("box"):
+                last.update(box=box, since=time.monotonic())
+                return None
+            return box if time.monotonic() - last["since"] >= 0.5 else None
         x, y, width, height = zelkui.wait_until("the map to settle", pin_settled)
         before = screens.shot("store-map")
         session.click_at(x + width / 2, y + height / 4)
         details = f"Details of {STORE}"
         session.find(role="push button", name=details, what="the callout's detail button")
-        zelkui.time.sleep(0.5)
-        path = screens.shot("callout")
+        path = still_shot(screens, "callout")
         # GTK 4.8 gives the callout's widgets positions relative to the popover, not the window: the callout
         # is found as what changed above the pin, and its first line of text is the name, the next the address.
         box = changed_box(before, path, bottom=y)

@@ -2,7 +2,6 @@
 product page, and a full search reaches the shop's search page escaped in ISO-8859-1."""
 
 import json
-import time
 import urllib.parse
 import urllib.request
 
@@ -25,7 +24,6 @@ def send_key(keysym, control=False):
     Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
     if control:
         Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
-    time.sleep(0.3)
 
 
 def shown_name(name):
