@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs COUNT copies (default 20) of one UI test at the same time against a build folder (build-tests/, or
+# $ZELK_BUILD_DIR) and prints how many passed, with the failures' reasons and the machine's load:
+#
+#   scripts/stress-ui.sh launch 20      # or ui_launch
+#
+# Each copy is the test exactly as ctest runs it (its command, environment and time limit), with an output
+# folder of its own: build-tests/tests/ui/stress/NAME/N/ (N.log is the copy's output). Exits non-zero when
+# a copy failed.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${ZELK_BUILD_DIR:-$top/build-tests}
+test=ui_${1#ui_}
+count=${2:-20}
+if [ -z "${1:-}" ] || ! [ "$count" -ge 1 ] 2>/dev/null; then
+  echo "usage: scripts/stress-ui.sh NAME [COUNT]" >&2
+  exit 2
+fi
+
+# The test's time limit, environment and command, as ctest has them, NUL-separated.
+mapfile -d '' spec < <(ctest --test-dir "$build" -R "^$test\$" --show-only=json-v1 | python3 -c '
+import json, sys
+tests = json.load(sys.stdin)["tests"]
+if not tests:
+    sys.exit(1)
+properties = {p["name"]: p["value"] for p in tests[0].get("properties", [])}
+fields = [str(int(float(properties.get("TIMEOUT", 1500))))] + properties.get("ENVIRONMENT", []) + ["--"] + tests[0]["command"]
+sys.stdout.write("".join(field + "\0" for field in fields))
+') || { echo "stress-ui: no test $test in $build" >&2; exit 2; }
+limit=${spec[0]}
+environment=()
+index=1
+while [ "${spec[$index]}" != "--" ]; do
+  environment+=("${spec[$index]}")
+  index=$((index + 1))
+done
+command=("${spec[@]:$((index + 1))}")
+
+out=$build/tests/ui/stress/${test#ui_}
+rm -rf "$out"
+mkdir -p "$out"
+echo "stress-ui: $count copies of $test at once; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+start=$SECONDS
+for copy in $(seq 1 "$count"); do
+  (
+    status=0
+    env "${environment[@]}" ZELK_UI_OUTPUT="$out/$copy" ZELK_DISPLAY_LOG="$out/$copy.display.log" \
+      timeout --kill-after=10 "$limit" "${command[@]}" >"$out/$copy.log" 2>&1 </dev/null || status=$?
+    echo "$status" >"$out/$copy.status"
+  ) &
+done
+wait
+passed=0
+for copy in $(seq 1 "$count"); do
+  status=$(cat "$out/$copy.status")
+  if [ "$status" = 0 ]; then
+    passed=$((passed + 1))
+  else
+    reason=$(grep -m 1 '^FAIL:' "$out/$copy.log" || tail -n 1 "$out/$copy.log")
+    [ "$status" = 124 ] && reason="timed out after $limit s"
+    echo "  copy $copy (status $status): $reason"
+  fi
+done
+echo "stress-ui: $test passed $passed/$count in $((SECONDS - start)) s; load after: $(cut -d' ' -f1-3 /proc/loadavg) (output: $out)"
+[ "$passed" = "$count" ]
