@@ -51,9 +51,20 @@ if [ "${1:-}" = "--screenshot" ]; then
   exit 0
 fi
 
-# Only what a demo needs: no tests, benchmarks or tools.
-"$top/scripts/setup.sh" "$build" -DZELK_TESTS=OFF -DZELK_BENCHMARKS=OFF -- zelk zelk-demo-shop
-mkdir -p "$work"
+# The packages first, in the open (apt and sudo may have something to say), then the build with its output
+# in a log: one line when it worked, the log when it did not. Only what a demo needs: no tests, benchmarks
+# or tools.
+"$top/scripts/setup.sh" --packages-only
+mkdir -p "$build/logs" "$work"
+log=$build/logs/build.log
+started=$SECONDS
+if ! "$top/scripts/setup.sh" "$build" -DZELK_TESTS=OFF -DZELK_BENCHMARKS=OFF -- zelk zelk-demo-shop >"$log" 2>&1; then
+  echo "run-app: the build FAILED after $((SECONDS - started)) s (log: $log):" >&2
+  # Without the build's progress lines.
+  grep -v -E '^\[[0-9]+/[0-9]+\] ' "$log" | tail -n 200 >&2
+  exit 1
+fi
+echo "run-app: built the app and the demo shop in $((SECONDS - started)) s (log: $log)"
 
 shop_pid=
 cleanup() { if [ -n "$shop_pid" ]; then kill "$shop_pid" 2>/dev/null || true; wait "$shop_pid" 2>/dev/null || true; fi; }
