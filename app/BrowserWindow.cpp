@@ -113,9 +113,7 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
     }
     chrome.badge = object<GtkLabel>("basket_badge");
     chrome.webView = object<GtkWidget>("web_view");
-    chrome.noConnectionView = object<GtkWidget>("no_connection_view");
-    chrome.noConnectionHeading = object<GtkLabel>("no_connection_heading");
-    chrome.noConnectionText = object<GtkLabel>("no_connection_text");
+    chrome.noConnectionView = object<AdwStatusPage>("no_connection_view");
     chrome.sheetLayer = &sheetLayer_;
     chrome.noticeRevealer = object<GtkRevealer>("notice_revealer");
     chrome.noticeLabel = object<GtkLabel>("notice_label");

@@ -49,18 +49,20 @@ void GtkBrowserChrome::setBadgeCount(std::optional<int> count) {
 
 void GtkBrowserChrome::setNoConnectionTexts(const std::optional<std::string>& heading,
                                             const std::optional<std::string>& text) {
-    gtk_label_set_text(widgets_.noConnectionHeading, heading.value_or("").c_str());
-    gtk_label_set_text(widgets_.noConnectionText, text.value_or("").c_str());
+    adw_status_page_set_title(widgets_.noConnectionView, heading.value_or("").c_str());
+    // The page reads its description as markup; the shop's text is shown as it is.
+    g_autofree char* description = g_markup_escape_text(text.value_or("").c_str(), -1);
+    adw_status_page_set_description(widgets_.noConnectionView, description);
 }
 
 void GtkBrowserChrome::showNoConnection() {
     gtk_widget_set_visible(widgets_.webView, FALSE);
-    gtk_widget_set_visible(widgets_.noConnectionView, TRUE);
+    gtk_widget_set_visible(GTK_WIDGET(widgets_.noConnectionView), TRUE);
 }
 
 void GtkBrowserChrome::hideNoConnection() {
     gtk_widget_set_visible(widgets_.webView, TRUE);
-    gtk_widget_set_visible(widgets_.noConnectionView, FALSE);
+    gtk_widget_set_visible(GTK_WIDGET(widgets_.noConnectionView), FALSE);
 }
 
 void GtkBrowserChrome::showMoreMenu(const std::vector<std::string>& titles, int cancelIndex,

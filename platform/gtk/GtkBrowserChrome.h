@@ -1,5 +1,6 @@
 #pragma once
 
+#include <adwaita.h>
 #include <gtk/gtk.h>
 
 #include <memory>
@@ -25,9 +26,8 @@ class GtkBrowserChrome : public BrowserChrome {
         GtkWidget* barButtons[5] = {};
         GtkLabel* badge = nullptr;
         GtkWidget* webView = nullptr;
-        GtkWidget* noConnectionView = nullptr;
-        GtkLabel* noConnectionHeading = nullptr;
-        GtkLabel* noConnectionText = nullptr;
+        // Its title is the heading, its description the text.
+        AdwStatusPage* noConnectionView = nullptr;
         GtkActionSheet::Layer* sheetLayer = nullptr;
         GtkRevealer* noticeRevealer = nullptr;
         GtkLabel* noticeLabel = nullptr;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/ui/MainLoopWait.h"
+#include "tests/ui/WindowLayout.h"
 
 namespace zelk {
 namespace {
@@ -72,12 +73,9 @@ void expectCaptionLines(GtkBuilder* builder, GtkWindow* window, const std::strin
 
 TEST(BarCaptions, WordsThatFitAreNotBrokenAcrossLines) {
     // The app's look: libadwaita's style sheet under the app's own.
-    adw_init();
-    g_type_ensure(WEBKIT_TYPE_WEB_VIEW);
-    g_autoptr(GtkBuilder) builder = gtk_builder_new();
-    g_autoptr(GError) error = nullptr;
-    ASSERT_TRUE(gtk_builder_add_from_file(builder, ZELK_APP_RESOURCES "/window.ui", &error))
-        << error->message;
+    std::string error;
+    g_autoptr(GtkBuilder) builder = testing::loadWindowLayout(error);
+    ASSERT_NE(builder, nullptr) << error;
     auto* window = GTK_WINDOW(gtk_builder_get_object(builder, "window"));
     expectCaptionLines(builder, window, "");
     gtk_window_destroy(window);
