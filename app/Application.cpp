@@ -10,6 +10,7 @@
 #include "app/ApplicationActions.h"
 #include "app/InstallLayout.h"
 #include "app/RendererChoice.h"
+#include "platform/glib/GLibSyncTickMeter.h"
 #include "platform/glib/LinuxSystemInfo.h"
 #include "search/SuggestionRow.h"
 #include "settings/LocaleSettingsKeys.h"
@@ -25,6 +26,9 @@ struct Application::Services {
     SoupHttpClient httpClient{systemInfo, cookieStorage, runLoop};
     NetworkActivity& networkActivity = httpClient.networkActivity();
     ZelkAppDelegate delegate{httpClient, userDefaults, jsonReader, settingsUrl()};
+    // With ZELK_TICK_REPORT set, every sync tick prints its main-thread CPU time, for the start-up benchmark.
+    std::unique_ptr<GLibSyncTickMeter> tickMeter =
+        g_getenv("ZELK_TICK_REPORT") ? std::make_unique<GLibSyncTickMeter>() : nullptr;
 };
 
 Application::Application()
@@ -118,6 +122,7 @@ void Application::onActivate(GApplication*, gpointer data) {
                                 services.httpClient, services.networkActivity, services.jsonReader,
                                 services.systemInfo.locale, kSystemVersionWithStyledText, userAgent,
                                 webProcessExtensionsDirectory()});
+    self->window_->screen().setSyncTickMeter(services.tickMeter.get());
     ZelkAppDelegate& delegate = services.delegate;
     self->window_->screen().setSettingsRequester([&delegate](std::function<void()> ended) {
         delegate.downloadSettingsAsynchronously([ended](bool) { ended(); });

@@ -4,14 +4,17 @@ page, from the same libraries: for each, the time from exec to the first finishe
 memory of its whole process tree (the UI process and WebKit's web and network processes, sampled every
 20 ms up to that moment), on a first start (fresh XDG folders) and on a later start (folders of an earlier
 start). Runs in interleaved pairs, alternating which program goes first, and prints the app/bare ratios of
-each pair and their minimum and median. Exits 1 when a median is over its limit.
+each pair and their minimum and median. Then it starts the app once more with 500 stored cookies and
+prints the main-thread CPU time of its sync ticks (the app's own report, ZELK_TICK_REPORT) against their
+budget. Exits 1 when a median is over its limit.
 
 Needs a display: run it under scripts/with-display.sh, from the repository:
-    scripts/with-display.sh bench/startup_benchmark.py [--build build] [--pairs 5]
+    scripts/with-display.sh bench/startup_benchmark.py [--build build] [--pairs 5] [--ticks 10]
 --env NAME=VALUE sets a variable for both programs, --app-env NAME=VALUE for the app alone.
 """
 
 import argparse
+import json
 import os
 import re
 import select
@@ -28,6 +31,10 @@ MEMORY_LIMIT = 1.25
 READY_LINE = b"first load finished"
 READY_TIMEOUT = 60.0
 SAMPLE_INTERVAL = 0.02
+TICK_INTERVAL = 3.0
+TICK_COOKIES = 500
+TICK_BUDGET_US = 50.0
+TICK_LINE = re.compile(r"sync tick cpu us: synchronous ([\d.]+) completion ([\d.]+) span ([\d.]+)")
 
 
 def process_tree(root):
@@ -87,8 +94,8 @@ def end_tree(process, seen):
             pass
 
 
-def start_once(command, home, env):
-    """(seconds from exec to the ready line, peak PSS, peak RSS) of one start."""
+def environment_for(home, env):
+    """The programs' environment: English, the XDG folders under home, the start-up report on."""
     environment = dict(os.environ)
     for variable in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
         environment.pop(variable, None)
@@ -103,6 +110,12 @@ def start_once(command, home, env):
     environment.update(env)
     for folder in ("config", "data", "cache"):
         os.makedirs(os.path.join(home, folder), exist_ok=True)
+    return environment
+
+
+def start_once(command, home, env):
+    """(seconds from exec to the ready line, peak PSS, peak RSS) of one start."""
+    environment = environment_for(home, env)
     started = time.monotonic()
     process = subprocess.Popen(command, env=environment, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     seen, output = set(), b""
@@ -132,6 +145,67 @@ def start_once(command, home, env):
         end_tree(process, seen)
 
 
+def write_cookie_jar(home, count):
+    """A cookie file of count persistent cookies, as a long session leaves it: a part on the shop's host,
+    which the page's script sees (basketCount and currentLocale among them), the rest on other sites, at
+    most 150 per site (the storage keeps 180)."""
+    expires = int(time.time()) + 365 * 24 * 3600
+    cookies = [{"name": "currentLocale", "value": "en-GB"}, {"name": "basketCount", "value": "3"}]
+    cookies = [dict(cookie, domain="127.0.0.1") for cookie in cookies]
+    for index in range(count - len(cookies)):
+        site = index // 150
+        cookies.append({"name": f"c{index:03d}", "value": f"value-{index:03d}",
+                        "domain": "127.0.0.1" if site == 0 else f"site{site}.example"})
+    for cookie in cookies:
+        cookie.update({"path": "/", "expires": expires, "secure": False, "httpOnly": False})
+    folder = os.path.join(home, "data", "zelk")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "cookies.json"), "w") as jar:
+        json.dump({"cookies": cookies}, jar)
+
+
+def tick_figures(command, home, env, ticks):
+    """[(synchronous + completion, span)] in microseconds of the app's first ticks after its first load."""
+    environment = environment_for(home, {**env, "ZELK_TICK_REPORT": "1"})
+    process = subprocess.Popen(command, env=environment, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    seen, figures, loaded, pending = set(), [], False, b""
+    deadline = time.monotonic() + READY_TIMEOUT + ticks * TICK_INTERVAL * 2
+    try:
+        while len(figures) < ticks:
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"{command[0]} reported {len(figures)} of {ticks} ticks in time")
+            ready, _, _ = select.select([process.stdout], [], [], 0.5)
+            seen.update(process_tree(process.pid))
+            if not ready:
+                continue
+            chunk = os.read(process.stdout.fileno(), 4096)
+            if not chunk:
+                raise RuntimeError(f"{command[0]} ended with status {process.wait()} during the ticks")
+            *lines, pending = (pending + chunk).split(b"\n")
+            for line in lines:
+                loaded = loaded or READY_LINE in line
+                match = TICK_LINE.match(line.decode("utf-8", "replace"))
+                if match and loaded:
+                    synchronous, completion, span = (float(value) for value in match.groups())
+                    figures.append((synchronous + completion, span))
+        return figures[:ticks]
+    finally:
+        end_tree(process, seen)
+
+
+def report_ticks(figures):
+    """Prints the tick figures; whether their median is within the budget."""
+    own = [own for own, _ in figures]
+    spans = [span for _, span in figures]
+    median = statistics.median(own)
+    print(f"sync tick with {TICK_COOKIES} cookies, main-thread CPU over {len(figures)} ticks: "
+          f"min {min(own):.1f} us, median {median:.1f} us (budget {TICK_BUDGET_US:.0f} us) "
+          + ("ok" if median <= TICK_BUDGET_US else "OVER"))
+    print(f"  (all main-thread CPU from a tick's start to its end, whatever else ran meanwhile: "
+          f"min {min(spans):.1f} us, median {statistics.median(spans):.1f} us)")
+    return median <= TICK_BUDGET_US
+
+
 def shop(binary):
     process = subprocess.Popen([binary, "--port", "0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     line = process.stdout.readline()
@@ -151,6 +225,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(here, "..", "build"), help="the build folder")
     parser.add_argument("--pairs", type=int, default=5, help="interleaved pairs per kind of start")
+    parser.add_argument("--ticks", type=int, default=10, help="sync ticks to measure (0: none)")
     parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for both programs")
     parser.add_argument("--app-env", action="append", default=[], help="NAME=VALUE for the app alone")
     arguments = parser.parse_args()
@@ -169,7 +244,8 @@ def main():
         # The later starts' folders hold what one earlier start left.
         later_homes = {name: os.path.join(scratch, "later-" + name) for name in commands}
         for name, (command, env) in commands.items():
-            start_once(command, later_homes[name], env)
+            if arguments.pairs > 0:
+                start_once(command, later_homes[name], env)
         print(f"{'start':<7}{'pair':>5}  {'app s':>7} {'bare s':>7} {'ratio':>6}   "
               f"{'app MB':>7} {'bare MB':>8} {'ratio':>6}   (PSS; RSS ratio)")
         results = {"first": [], "later": []}
@@ -193,6 +269,8 @@ def main():
                       flush=True)
         print()
         for kind, rows in results.items():
+            if not rows:
+                continue
             for index, (what, limit) in enumerate((("start-up", TIME_LIMIT), ("memory (PSS)", MEMORY_LIMIT),
                                                   ("memory (RSS)", None))):
                 values = [row[index] for row in rows]
@@ -202,6 +280,11 @@ def main():
                     verdict = f" (limit {limit:.2f}) " + ("ok" if median <= limit else "OVER")
                     failed = failed or median > limit
                 print(f"{kind} start, {what}: app/bare min {min(values):.2f}, median {median:.2f}{verdict}")
+        if arguments.ticks > 0:
+            command, env = commands["app"]
+            home = os.path.join(scratch, "ticks")
+            write_cookie_jar(home, TICK_COOKIES)
+            failed = not report_ticks(tick_figures(command, home, env, arguments.ticks)) or failed
     finally:
         shop_process.terminate()
         shop_process.wait()

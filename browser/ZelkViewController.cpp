@@ -208,12 +208,20 @@ void ZelkViewController::applyLocale(const std::string& code) {
 }
 
 void ZelkViewController::syncAppState() {
+    const SyncTickMeter::Tick tick = tickMeter_ ? tickMeter_->tickStarted() : 0;
     std::weak_ptr<ZelkViewController*> weak = self_;
-    readCookieUsingJavascript(kBasketCountCookie, [weak](const std::optional<std::string>& basketCount) {
-        if (auto self = weak.lock()) {
-            (*self)->finishSyncTick(basketCount);
-        }
-    });
+    readCookieUsingJavascript(kBasketCountCookie,
+                              [weak, tick](const std::optional<std::string>& basketCount) {
+                                  if (auto self = weak.lock()) {
+                                      (*self)->finishSyncTick(basketCount);
+                                      if ((*self)->tickMeter_) {
+                                          (*self)->tickMeter_->tickFinished(tick);
+                                      }
+                                  }
+                              });
+    if (tickMeter_) {
+        tickMeter_->tickHandedOver(tick);
+    }
 }
 
 void ZelkViewController::finishSyncTick(const std::optional<std::string>& basketCount) {

@@ -16,6 +16,7 @@
 #include "platform/JsonValue.h"
 #include "platform/ProgressOverlay.h"
 #include "platform/RunLoop.h"
+#include "platform/SyncTickMeter.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 #include "platform/ViewController.h"
@@ -71,6 +72,9 @@ class ZelkViewController : public ViewController,
     // Layout references.
     void setWebView(WebView* view) { webView_ = view; }
     WebView* webView() const { return webView_; }
+    // Measures every sync tick from now on (the start-up benchmark's report); none by default. The meter
+    // must outlive the screen.
+    void setSyncTickMeter(SyncTickMeter* meter) { tickMeter_ = meter; }
 
     // Owned state.
     // The bar's captions of the current locale; absent until a locale has been applied (the layout's own
@@ -182,6 +186,7 @@ class ZelkViewController : public ViewController,
 
     std::optional<RunLoop::TimerId> syncTimer_;
     std::optional<CookieStorage::ObserverId> cookieObserver_;
+    SyncTickMeter* tickMeter_ = nullptr;
     // Continuations of script evaluations and HTTP requests hold this weakly: one that arrives after the
     // screen has gone does nothing.
     std::shared_ptr<ZelkViewController*> self_;
