@@ -10,26 +10,32 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZELK_BUILD_DIR:-$top/build-tests}
-test=ui_${1#ui_}
+name=${1:-}
 count=${2:-20}
-if [ -z "${1:-}" ] || ! [ "$count" -ge 1 ] 2>/dev/null; then
+if [ -z "$name" ] || ! [ "$count" -ge 1 ] 2>/dev/null; then
   echo "usage: scripts/stress-ui.sh NAME [COUNT]" >&2
   exit 2
 fi
 
-# The test's time limit, environment and command, as ctest has them, NUL-separated.
-mapfile -d '' spec < <(ctest --test-dir "$build" -R "^$test\$" --show-only=json-v1 | python3 -c '
+# The test (ui_NAME, or NAME itself: gtk_platform), its time limit, environment and command, as ctest has
+# them, NUL-separated.
+mapfile -d '' spec < <(ctest --test-dir "$build" -R "^(ui_${name#ui_}|$name)\$" --show-only=json-v1 | python3 -c '
 import json, sys
 tests = json.load(sys.stdin)["tests"]
 if not tests:
     sys.exit(1)
 properties = {p["name"]: p["value"] for p in tests[0].get("properties", [])}
-fields = [str(int(float(properties.get("TIMEOUT", 1500))))] + properties.get("ENVIRONMENT", []) + ["--"] + tests[0]["command"]
+fields = [tests[0]["name"], str(int(float(properties.get("TIMEOUT", 1500))))] + properties.get("ENVIRONMENT", []) + ["--"] + tests[0]["command"]
 sys.stdout.write("".join(field + "\0" for field in fields))
-') || { echo "stress-ui: no test $test in $build" >&2; exit 2; }
-limit=${spec[0]}
+')
+if [ "${#spec[@]}" -lt 4 ]; then
+  echo "stress-ui: no test ui_${name#ui_} or $name in $build" >&2
+  exit 2
+fi
+test=${spec[0]}
+limit=${spec[1]}
 environment=()
-index=1
+index=2
 while [ "${spec[$index]}" != "--" ]; do
   environment+=("${spec[$index]}")
   index=$((index + 1))

@@ -3,10 +3,7 @@ the store closest to the user (the position comes from ZELK_LOCATION); a pin's c
 details; back returns to the map; the map's own bar hands its press to the browser screen and closes the
 store locator."""
 
-import json
 import os
-import subprocess
-import sys
 
 import zelkui
 
@@ -23,12 +20,10 @@ HOLIDAY_FIRST_LINE = "Christmas Eve 24 Dec, Closed"
 
 def read_text(session, node):
     """The whole text of a text view (its accessible text, which the tree listing does not give)."""
-    result = subprocess.run([sys.executable, os.path.abspath(__file__), "text", str(session.app.pid),
-                             json.dumps(node.path), node.role, node.name],
-                            capture_output=True, text=True, timeout=20)
-    if result.returncode != 0:
-        raise zelkui.UiTestFailure(f"could not read the text of {node}: {result.stderr.strip()[-300:]}")
-    return json.loads(result.stdout)
+    text = session.text(node)
+    if text is None:
+        raise zelkui.UiTestFailure(f"could not read the text of {node}")
+    return text
 
 
 def text_of(session, name):
@@ -121,18 +116,5 @@ def test():
                           lambda: len(session.find_all("push button", bar["products"]["title"])) == 1)
 
 
-def _text_tool(arguments):
-    pid, path, role, name = int(arguments[0]), json.loads(arguments[1]), arguments[2], arguments[3]
-    app = zelkui._tool_find_app(pid)
-    node = zelkui._tool_resolve(app, path, role, name) if app else None
-    if node is None:
-        sys.exit("the node is gone")
-    text = node.get_text_iface()
-    print(json.dumps(text.get_text(0, text.get_character_count()) if text else None))
-
-
 if __name__ == "__main__":
-    if sys.argv[1:2] == ["text"]:
-        _text_tool(sys.argv[2:])
-    else:
-        zelkui.run(test)
+    zelkui.run(test)

@@ -27,7 +27,7 @@ What a Session gives:
   XDG folders; the test runs inside scripts/with-display.sh, so the X server and the D-Bus session are
   its own too, and any number of UI tests can run at the same time;
 - the app's controls through AT-SPI: find / find_all / gone (by role and accessible name, a text or a
-  test on the text), press (the control's action, as a screen reader would), set_text, extents;
+  test on the text), press (the control's action, as a screen reader would), set_text, extents, text;
 - the page inside the web view, which is not in the accessibility tree, through the shop's test hooks:
   every page reports where its elements with an id lie (demoshop/README.md lists the ids), so
   page_layout, latest_layout, element_box, click_element and wait_for_page work from those reports, never
@@ -500,6 +500,11 @@ class Session:
         """x, y, width, height of the node in window coordinates."""
         return _tree_tool("extents", self.app.pid, json.dumps(node.path), node.role, node.name)
 
+    def text(self, node):
+        """The whole accessible text of a node (a text view's, which the tree's names leave out); None when
+        the tree changed under it or the node has no text."""
+        return _tree_tool("text", self.app.pid, json.dumps(node.path), node.role, node.name)
+
     # ---- the web page (not in the accessibility tree)
 
     def web_view_extents(self):
@@ -669,8 +674,9 @@ def _tool_resolve(app, path, role, name):
 
 
 def _tool(arguments):
-    """The tree tool: `tree PID` gives every node; `act PID PATH ROLE NAME click|set-text [TEXT]` and
-    `extents PID PATH ROLE NAME` act on one node, if it is still the one named."""
+    """The tree tool: `tree PID` gives every node; `act PID PATH ROLE NAME click|set-text [TEXT]`,
+    `extents PID PATH ROLE NAME` and `text PID PATH ROLE NAME` act on one node, if it is still the one
+    named."""
     command, pid = arguments[0], int(arguments[1])
     app = _tool_find_app(pid)
     if command == "tree":
@@ -679,6 +685,9 @@ def _tool(arguments):
     if command == "extents":
         box = node.get_extents(Atspi.CoordType.WINDOW) if node else None
         return [box.x, box.y, box.width, box.height] if box else None
+    if command == "text":
+        text = node.get_text_iface() if node else None
+        return text.get_text(0, text.get_character_count()) if text else None
     if command == "act":
         done = False
         if node is not None and arguments[5] == "click":
