@@ -461,6 +461,13 @@ void GtkMapView::refresh() {
         showAlone(i);
     }
     setClusters(wantedClusters);
+    // The pin of an open callout may have moved towards an edge.
+    if (auto found = selected_ ? shown_.find(selected_.get()) : shown_.end(); found != shown_.end()) {
+        if (auto* pin = dynamic_cast<GtkPinAnnotationView*>(found->second.view.get());
+            pin && pin->calloutIsOpen()) {
+            pin->placeCallout();
+        }
+    }
     if (delegate_ != nullptr) {
         delegate_->mapViewRegionDidChange(*this);
     }
@@ -502,6 +509,7 @@ void GtkMapView::showAlone(std::size_t index) {
         gtk_widget_remove_css_class(GTK_WIDGET(marker), "drops");
     }
     entry.dropped = true;
+    pin->setCalloutArea(GTK_WIDGET(shumateMap()), viewport_);
     shumate_marker_layer_add_marker(pinLayer_.get(), marker);
     shown_.emplace(entry.annotation.get(), Shown{std::move(view), marker});
 }

@@ -2,6 +2,10 @@
 
 #include "platform/Translation.h"
 
+#include <cmath>
+
+#include "platform/CalloutPlacement.h"
+
 namespace zelk {
 
 namespace {
@@ -170,7 +174,7 @@ void GtkPinAnnotationView::buildCallout() {
 
     gtk_popover_set_child(GTK_POPOVER(popover_), row);
     gtk_widget_set_parent(popover_, widget());
-    // The pin's tip is at the marker's centre: the callout points there, above the pin's head.
+    // Above the pin's head until placeCallout() knows better.
     const GdkRectangle head{kPinWidth / 2, 0, 1, 1};
     gtk_popover_set_pointing_to(GTK_POPOVER(popover_), &head);
     g_signal_connect(popover_, "closed", G_CALLBACK(&GtkPinAnnotationView::onPopoverClosed), this);
@@ -212,6 +216,47 @@ void GtkPinAnnotationView::openCallout() {
     }
     buildCallout();
     gtk_popover_popup(GTK_POPOVER(popover_));
+    // Measured once shown: a hidden popover has no size.
+    placeCallout();
+}
+
+void GtkPinAnnotationView::placeCallout() {
+    if (popover_ == nullptr || calloutArea_ == nullptr || calloutViewport_ == nullptr || !annotation_ ||
+        !gtk_widget_get_visible(popover_)) {
+        return;
+    }
+    // From the map's viewport rather than the marker's allocation, which lags a frame behind a move of
+    // the map: the marker layer centres the marker on its location, the pin's tip.
+    const Coordinate where = annotation_->coordinate();
+    double tipX = 0;
+    double tipY = 0;
+    shumate_viewport_location_to_widget_coords(calloutViewport_, calloutArea_, where.latitude,
+                                               where.longitude, &tipX, &tipY);
+    // The popover's whole size, its shadow and arrow included: a callout whose shadow stays inside has its
+    // box well inside.
+    int width = 0;
+    int height = 0;
+    gtk_widget_measure(popover_, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &width, nullptr, nullptr);
+    gtk_widget_measure(popover_, GTK_ORIENTATION_VERTICAL, width, nullptr, &height, nullptr, nullptr);
+    const CalloutPlacement::Placement placed =
+        CalloutPlacement::place({tipX, tipY - kPinHeight, tipY}, width, height,
+                                {0, 0, static_cast<double>(gtk_widget_get_width(calloutArea_)),
+                                 static_cast<double>(gtk_widget_get_height(calloutArea_))});
+    // The marker's picture is its upper half: the head at its top, the tip at its middle.
+    const bool below = placed.side == CalloutPlacement::Side::Below;
+    const GtkPositionType position = below ? GTK_POS_BOTTOM : GTK_POS_TOP;
+    const int shift = static_cast<int>(std::lround(placed.shift));
+    GtkPopover* popover = GTK_POPOVER(popover_);
+    if (gtk_popover_get_position(popover) != position) {
+        gtk_popover_set_position(popover, position);
+        const GdkRectangle point{kPinWidth / 2, below ? kPinHeight : 0, 1, 1};
+        gtk_popover_set_pointing_to(popover, &point);
+    }
+    int shown = 0;
+    gtk_popover_get_offset(popover, &shown, nullptr);
+    if (shown != shift) {
+        gtk_popover_set_offset(popover, shift, 0);
+    }
 }
 
 void GtkPinAnnotationView::closeCallout() {

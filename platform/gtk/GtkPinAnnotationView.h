@@ -39,6 +39,15 @@ class GtkPinAnnotationView : public PinAnnotationView {
     void openCallout();
     void closeCallout();
     bool calloutIsOpen() const;
+    // The map the callout stays inside and its viewport, not owned; until they are set the callout stands
+    // centred above the pin.
+    void setCalloutArea(GtkWidget* map, ShumateViewport* viewport) {
+        calloutArea_ = map;
+        calloutViewport_ = viewport;
+    }
+    // Puts the open callout where it stays whole inside its area: above or below the pin, shifted sideways
+    // as far as needed. The map view calls it again whenever the pin has moved.
+    void placeCallout();
     // Called when the callout closes by itself (a click elsewhere, Escape).
     void setCalloutClosedHandler(std::function<void()> handler) { calloutClosed_ = std::move(handler); }
     // Called when the pin is picked from the keyboard or by assistive technology rather than clicked
@@ -62,6 +71,8 @@ class GtkPinAnnotationView : public PinAnnotationView {
     std::function<void()> calloutClosed_;
     std::function<void()> activate_;
 
+    GtkWidget* calloutArea_ = nullptr;
+    ShumateViewport* calloutViewport_ = nullptr;
     GtkWidget* popover_ = nullptr;
     GtkWidget* titleLabel_ = nullptr;
     GtkWidget* subtitleLabel_ = nullptr;

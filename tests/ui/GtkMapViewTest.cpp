@@ -291,6 +291,88 @@ TEST_F(MapViewTest, CalloutsOfNamelessAndLongNamedStoresKeepTheirDetailButton) {
     }
 }
 
+// Where the callout's box lies in the window: the popover's surface is placed relative to the window's.
+graphene_rect_t calloutInWindow(GtkWidget* popover, GtkWindow* window) {
+    GtkWidget* box = gtk_popover_get_child(GTK_POPOVER(popover));
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(box, popover, &bounds)) {
+        ADD_FAILURE() << "the callout's box has no bounds";
+        return bounds;
+    }
+    double popoverX = 0, popoverY = 0, windowX = 0, windowY = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(popover), &popoverX, &popoverY);
+    gtk_native_get_surface_transform(GTK_NATIVE(window), &windowX, &windowY);
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(popover));
+    bounds.origin.x += static_cast<float>(gdk_popup_get_position_x(GDK_POPUP(surface)) + popoverX - windowX);
+    bounds.origin.y += static_cast<float>(gdk_popup_get_position_y(GDK_POPUP(surface)) + popoverY - windowY);
+    return bounds;
+}
+
+GtkWidget* popoverOf(GtkPinAnnotationView& pin) {
+    for (GtkWidget* child = gtk_widget_get_first_child(pin.widget()); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_POPOVER(child)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// Pins by the window's right edge and in its top corner: the callout shifts left, or opens below the pin,
+// and stays whole inside the phone-sized window, also when the map moves under an open callout.
+TEST_F(MapViewTest, TheCalloutStaysInsideTheWindowByItsEdges) {
+    auto right = store("Zelk Stockholm Kungens Kurva", {59.30, 18.09});
+    auto corner = store("Zelk Täby Centrum", {59.38, 18.09});
+    mapView->setRegionAnimated({{59.30, 18.0}, {0.16, 0.2}}, false);
+    mapView->addAnnotations({right, corner});
+    showWindow();
+    mapView->refreshNow();
+    ASSERT_EQ(delegate.madePins.size(), 2u);
+    const double width = gtk_widget_get_width(GTK_WIDGET(window));
+    const double height = gtk_widget_get_height(GTK_WIDGET(window));
+    for (GtkPinAnnotationView* pin : delegate.madePins) {
+        const bool inCorner = pin->annotation() == corner;
+        SCOPED_TRACE(inCorner ? "top right corner" : "right edge");
+        graphene_rect_t marker;
+        ASSERT_TRUE(gtk_widget_compute_bounds(pin->widget(), GTK_WIDGET(window), &marker));
+        // The pins stand where a centred callout would cross the edges.
+        ASSERT_GT(marker.origin.x + 14 + 150, width);
+        if (inCorner) {
+            ASSERT_LT(marker.origin.y, 60);
+        }
+        ASSERT_TRUE(gtk_widget_activate_action(pin->widget(), "pin.activate", nullptr));
+        GtkWidget* popover = popoverOf(*pin);
+        ASSERT_NE(popover, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_mapped(popover); }));
+        spinUntil([] { return false; }, std::chrono::milliseconds(200));
+        graphene_rect_t box = calloutInWindow(popover, window);
+        EXPECT_GE(box.origin.x, 0);
+        EXPECT_LE(box.origin.x + box.size.width, width);
+        EXPECT_GE(box.origin.y, 0);
+        EXPECT_LE(box.origin.y + box.size.height, height);
+        // Beside the pin, not over it: above its head or below its tip.
+        EXPECT_TRUE(box.origin.y + box.size.height <= marker.origin.y + 1 ||
+                    box.origin.y >= marker.origin.y + 40 - 1)
+            << box.origin.y << " + " << box.size.height << " against the pin at " << marker.origin.y;
+
+        // The map moves the pin further right and down: the callout follows and stays inside.
+        ShumateMap* shumate = shumate_simple_map_get_map(SHUMATE_SIMPLE_MAP(mapView->widget()));
+        ShumateViewport* viewport = shumate_map_get_viewport(shumate);
+        shumate_map_center_on(shumate, shumate_location_get_latitude(SHUMATE_LOCATION(viewport)) + 0.01,
+                              shumate_location_get_longitude(SHUMATE_LOCATION(viewport)) - 0.02);
+        spinUntil([] { return false; }, std::chrono::milliseconds(300));
+        box = calloutInWindow(popover, window);
+        EXPECT_GE(box.origin.x, 0);
+        EXPECT_LE(box.origin.x + box.size.width, width);
+        EXPECT_GE(box.origin.y, 0);
+        EXPECT_LE(box.origin.y + box.size.height, height);
+        mapView->closeCallout();
+        mapView->setRegionAnimated({{59.30, 18.0}, {0.16, 0.2}}, false);
+        // Laid out again where it was.
+        spinUntil([] { return false; }, std::chrono::milliseconds(200));
+    }
+}
+
 TEST_F(MapViewTest, ARegionSetBeforeLayoutIsShownOnceLaidOut) {
     const CoordinateRegion wanted{{59.27, 17.92}, {0.125, 0.028}};
     mapView->setRegionAnimated(wanted, false);
