@@ -8,6 +8,7 @@
 #include "platform/glib/CxxCallbacks.h"
 #include "platform/glib/GObjectPtr.h"
 #include "platform/gtk/GeoCluePositionSource.h"
+#include "platform/gtk/GtkMapScreenLayout.h"
 #include "platform/gtk/GtkMapScreenView.h"
 #include "platform/gtk/GtkMapView.h"
 #include "platform/gtk/GtkNavigationContainer.h"
@@ -68,6 +69,7 @@ struct MapSession {
     std::unique_ptr<GtkNavigationContainer> navigation;
     std::unique_ptr<GtkMapView> map;
     std::unique_ptr<GtkMapScreenView> screenView;
+    std::unique_ptr<GtkMapScreenLayout> layout;
     std::shared_ptr<ZelkMapViewController> screen;
 
     ~MapSession() {
@@ -152,6 +154,11 @@ GtkScreenHost::Presentation StoreLocator::buildMapPresentation() {
         std::make_unique<GtkMapScreenView>(bar, objectIn<GtkLabel>(builder, "map_basket_badge"),
                                            objectIn<GtkListBox>(builder, "map_nearest_list"),
                                            objectIn<GtkWidget>(builder, "map_centre_on_me_button"));
+
+    session->layout = std::make_unique<GtkMapScreenLayout>(
+        objectIn<GtkBox>(builder, "map_content"), objectIn<GtkWidget>(builder, "map_area"),
+        objectIn<GtkWidget>(builder, "map_nearest_panel"),
+        objectIn<GtkScrolledWindow>(builder, "map_nearest_scroller"));
 
     session->screen = ZelkMapViewController::create(ZelkMapViewController::Collaborators{
         services_.httpClient, directoryReader_, services_.progressOverlay, services_.viewFactory, navigation,
