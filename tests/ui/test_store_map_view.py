@@ -9,10 +9,12 @@ import json
 import os
 import subprocess
 import sys
+import time
+import types
 
 import contrast
 import zelkui
-from test_screens import changed_box, text_lines
+from test_screens import changed_box, still_shot, text_lines
 
 STORE = "Zelk Visby"
 USER_POSITION = "57.6409,18.10"
@@ -48,12 +50,15 @@ def changed_around(before_path, after_path, box, reach):
 
 
 def settled(session, role, name):
-    """The node's box once it has stopped moving (the map's zoom animation has ended)."""
+    """The node's box once it has stayed put for half a second (the map's zoom animation has ended)."""
+    last = {}
+
     def still():
-        first = session.extents(session.find(role=role, name=name))
-        zelkui.time.sleep(0.5)
-        second = session.extents(session.find(role=role, name=name))
-        return second if first == second else None
+        box = session.extents(session.find(role=role, name=name))
+        if box != last.get("box"):
+            last.update(box=box, since=time.monotonic())
+            return None
+        return box if box and time.monotonic() - last["since"] >= 0.5 else None
     return zelkui.wait_until(f"{name} to settle", still)
 
 
@@ -98,8 +103,7 @@ def visit(style):
         # Return on the focused pin opens its callout: whole inside the window, clear of its edges.
         session.press_key("Return")
         session.find(role="push button", name=f"Details of {STORE}", what="the callout's detail button")
-        zelkui.time.sleep(0.5)
-        callout_shot = session.screenshot("3-callout")
+        callout_shot = still_shot(types.SimpleNamespace(shot=session.screenshot), "3-callout")
         box = changed_box(ring_shot, callout_shot, bottom=y)
         left, top, box_width, box_height = box
         # A callout cut off by the window's edge would end on the screenshot's last column.
@@ -129,8 +133,8 @@ def visit_desktop(style):
         session.press(bar["stores"]["title"])
         session.find(role="push button", name=STORE, what="the Visby pin")
         session.wait_for_page_loaded()
-        list_x, list_y, list_width, list_height = session.extents(session.find(name="Nearest stores"))
-        map_x, map_y, map_width, map_height = session.extents(session.find(name="Store map"))
+        list_x, list_y, list_width, list_height = settled(session, None, "Nearest stores")
+        map_x, map_y, map_width, map_height = settled(session, None, "Store map")
         session.screenshot("1-map")
         # The list is a column at the map's left, as tall as the map; the map has the rest of the width.
         if not (list_x + list_width <= map_x and list_width <= width / 3 and map_width >= width / 2):
@@ -141,7 +145,9 @@ def visit_desktop(style):
 
         session.press(STORE)
         session.press(f"Details of {STORE}")
-        name_x, _, name_width, _ = session.extents(session.find(role="label", name=STORE, what="the store's name"))
+        session.find(role="label", name=STORE, what="the store's name")
+        # Once the details have slid in.
+        name_x = settled(session, "label", STORE)[0]
         session.screenshot("2-detail")
         # In a readable column in the middle of the window, not in its left corner.
         if name_x < width / 5:
