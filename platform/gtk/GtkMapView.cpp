@@ -21,18 +21,12 @@ constexpr const char* kDefaultTileLicenseUri = "https://www.openstreetmap.org/co
 // The projection has no pixels beyond these latitudes.
 constexpr double kLargestLatitude = 85.0511;
 constexpr int kUserDotSize = 18;
-// Annotations closer together than this many pixels at the current zoom are drawn as one cluster.
-constexpr double kClusterCellPixels = 64;
 // A fitted region leaves this much room around it, so that the pins on its edges stand fully in view
 // (a pin rises 40 pixels above its coordinate).
 constexpr double kFitMarginX = 24;
 constexpr double kFitMarginY = 48;
 // Beyond the visible area by this much, so that pins and clusters half in view are drawn too.
 constexpr double kViewMarginPixels = 48;
-// Cells of the grid that finds the annotations in view, per side of the world map.
-constexpr std::uint32_t kGridSize = 512;
-// At most this many annotations get markers of their own (many stores on one spot at the closest zoom).
-constexpr std::size_t kMostPinsAlone = 400;
 
 double clampLatitude(double latitude) {
     return std::clamp(latitude, -kLargestLatitude, kLargestLatitude);
@@ -51,10 +45,6 @@ double longitudeOf(double x) {
 }
 double latitudeOf(double y) {
     return std::atan(std::sinh(std::numbers::pi * (1.0 - 2.0 * y))) * 180.0 / std::numbers::pi;
-}
-
-std::uint32_t gridCell(double value) {
-    return static_cast<std::uint32_t>(std::clamp(value, 0.0, 1.0 - 1e-12) * kGridSize);
 }
 
 }  // namespace
@@ -200,7 +190,7 @@ void GtkMapView::addAnnotations(const std::vector<std::shared_ptr<MapAnnotation>
         const Coordinate where = annotation->coordinate();
         entries_.push_back(Entry{annotation, normalisedX(where.longitude), normalisedY(where.latitude)});
     }
-    gridDirty_ = true;
+    pointsDirty_ = true;
     scheduleRefresh();
 }
 
@@ -221,7 +211,7 @@ void GtkMapView::removeAnnotations(const std::vector<std::shared_ptr<MapAnnotati
         hide(annotation);
     }
     std::erase_if(entries_, [&](const Entry& entry) { return gone.contains(entry.annotation.get()); });
-    gridDirty_ = true;
+    pointsDirty_ = true;
     scheduleRefresh();
 }
 
@@ -337,23 +327,26 @@ void GtkMapView::refreshNow() {
     refresh();
 }
 
-void GtkMapView::rebuildGrid() {
-    // A counting sort of the entries by cell.
-    gridStart_.assign(static_cast<std::size_t>(kGridSize) * kGridSize + 1, 0);
-    std::vector<std::uint32_t> cellOf(entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        cellOf[i] = gridCell(entries_[i].y) * kGridSize + gridCell(entries_[i].x);
-        ++gridStart_[cellOf[i] + 1];
+MapClusters::Footprints GtkMapView::measuredFootprints() {
+    // A cluster's width follows its count's digits: measured on a cluster marker of the style sheet's look.
+    MapClusters::Footprints footprints;
+    Cluster& probe = clusterAt(clusters_.size());
+    GtkWidget* button = shumate_marker_get_child(probe.marker.get());
+    for (std::size_t digits = 1; digits < footprints.clusterWidthByDigits.size(); ++digits) {
+        gtk_label_set_text(GTK_LABEL(probe.label), std::string(digits, '8').c_str());
+        int width = 0;
+        gtk_widget_measure(button, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &width, nullptr, nullptr);
+        if (width > 0) {
+            footprints.clusterWidthByDigits[digits] = width;
+        }
     }
-    for (std::size_t c = 1; c < gridStart_.size(); ++c) {
-        gridStart_[c] += gridStart_[c - 1];
+    int height = 0;
+    gtk_widget_measure(button, GTK_ORIENTATION_VERTICAL, -1, nullptr, &height, nullptr, nullptr);
+    if (height > 0) {
+        footprints.clusterHeight = height;
     }
-    gridEntries_.resize(entries_.size());
-    std::vector<std::uint32_t> next(gridStart_.begin(), gridStart_.end() - 1);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        gridEntries_[next[cellOf[i]]++] = static_cast<std::uint32_t>(i);
-    }
-    gridDirty_ = false;
+    gtk_label_set_text(GTK_LABEL(probe.label), "");
+    return footprints;
 }
 
 void GtkMapView::refresh() {
@@ -365,80 +358,37 @@ void GtkMapView::refresh() {
         scheduleRefresh();
         return;
     }
-    if (gridDirty_ || gridStart_.empty()) {
-        rebuildGrid();
+    if (pointsDirty_) {
+        std::vector<MapClusters::Point> points;
+        points.reserve(entries_.size());
+        for (const Entry& entry : entries_) {
+            points.push_back({entry.x, entry.y});
+        }
+        clustering_.setPoints(points);
+        pointsDirty_ = false;
+    }
+    if (!footprints_) {
+        footprints_ = measuredFootprints();
     }
     const double zoom = shumate_viewport_get_zoom_level(viewport_);
     const double world = shumate_map_source_get_tile_size(source_.get()) * std::exp2(zoom);
     const double centreX = normalisedX(shumate_location_get_longitude(SHUMATE_LOCATION(viewport_)));
     const double centreY = normalisedY(shumate_location_get_latitude(SHUMATE_LOCATION(viewport_)));
-    const double left = centreX - (width / 2 + kViewMarginPixels) / world;
-    const double right = centreX + (width / 2 + kViewMarginPixels) / world;
-    const double top = centreY - (height / 2 + kViewMarginPixels) / world;
-    const double bottom = centreY + (height / 2 + kViewMarginPixels) / world;
+    const MapClusters::View view{centreX - (width / 2 + kViewMarginPixels) / world,
+                                 centreY - (height / 2 + kViewMarginPixels) / world,
+                                 centreX + (width / 2 + kViewMarginPixels) / world,
+                                 centreY + (height / 2 + kViewMarginPixels) / world, world};
     const bool clustering = zoom < shumate_map_source_get_max_zoom_level(source_.get());
 
-    // Cluster cells are fixed on the world map at this zoom, so that panning does not regroup.
-    const double cellSize = kClusterCellPixels / world;
-    const auto firstColumn = static_cast<std::int64_t>(std::floor(std::max(left, 0.0) / cellSize));
-    const auto firstRow = static_cast<std::int64_t>(std::floor(std::max(top, 0.0) / cellSize));
-    const auto columns =
-        static_cast<std::int64_t>(std::floor(std::min(right, 1.0) / cellSize)) - firstColumn + 1;
-    const auto rows = static_cast<std::int64_t>(std::floor(std::min(bottom, 1.0) / cellSize)) - firstRow + 1;
-    struct Group {
-        int count = 0;
-        std::uint32_t first = 0;
-        double sumX = 0;
-        double sumY = 0;
-    };
-    std::vector<Group> groups(clustering && columns > 0 && rows > 0 ? static_cast<std::size_t>(columns * rows)
-                                                                    : 0);
     std::vector<std::uint32_t> alone;
-
-    for (std::uint32_t row = gridCell(top); row <= gridCell(bottom); ++row) {
-        for (std::uint32_t column = gridCell(left); column <= gridCell(right); ++column) {
-            const std::uint32_t cell = row * kGridSize + column;
-            for (std::uint32_t k = gridStart_[cell]; k < gridStart_[cell + 1]; ++k) {
-                const std::uint32_t i = gridEntries_[k];
-                const Entry& entry = entries_[i];
-                if (entry.x < left || entry.x > right || entry.y < top || entry.y > bottom) {
-                    continue;
-                }
-                if (groups.empty()) {
-                    alone.push_back(i);
-                    continue;
-                }
-                const auto gx = static_cast<std::int64_t>(std::floor(entry.x / cellSize)) - firstColumn;
-                const auto gy = static_cast<std::int64_t>(std::floor(entry.y / cellSize)) - firstRow;
-                if (gx < 0 || gy < 0 || gx >= columns || gy >= rows) {
-                    continue;
-                }
-                Group& group = groups[static_cast<std::size_t>(gy * columns + gx)];
-                if (group.count == 0 || i < group.first) {
-                    group.first = i;
-                }
-                ++group.count;
-                group.sumX += entry.x;
-                group.sumY += entry.y;
-            }
-        }
-    }
     std::vector<Cluster> wantedClusters;
-    for (const Group& group : groups) {
-        if (group.count == 1) {
-            alone.push_back(group.first);
-        } else if (group.count > 1) {
-            wantedClusters.push_back(Cluster{{},
-                                             nullptr,
-                                             group.count,
-                                             latitudeOf(group.sumY / group.count),
-                                             longitudeOf(group.sumX / group.count)});
+    for (const MapClusters::Marker& marker : clustering_.markersInView(view, clustering, *footprints_)) {
+        if (marker.count == 1) {
+            alone.push_back(marker.index);
+        } else {
+            wantedClusters.push_back(
+                Cluster{{}, nullptr, marker.count, latitudeOf(marker.y), longitudeOf(marker.x)});
         }
-    }
-    // In directory order, so that the first of many on one spot is the one drawn.
-    std::sort(alone.begin(), alone.end());
-    if (alone.size() > kMostPinsAlone) {
-        alone.resize(kMostPinsAlone);
     }
 
     std::unordered_set<const MapAnnotation*> wanted;

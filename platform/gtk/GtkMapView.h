@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/MapClusters.h"
 #include "platform/MapView.h"
 #include "platform/glib/GObjectPtr.h"
 #include "platform/gtk/GeoCluePositionSource.h"
@@ -22,9 +23,10 @@ namespace zelk {
 // A MapView on a ShumateSimpleMap. However many annotations it holds, it keeps widgets only for what is in
 // sight: each annotation in view that stands alone is a marker (the annotation view the delegate gives,
 // reused once it leaves the view), and annotations that lie close together at the current zoom are one
-// cluster marker showing their count, which zooms in when picked. What is drawn is worked out again on
-// the frame after the view moved, from a grid of the annotations' map positions, so a move costs in
-// proportion to what is in view and not to the number of annotations.
+// cluster marker showing their count, which zooms in when picked; no two markers cover each other. What is
+// drawn is worked out again on the frame after the view moved, from an index of the annotations' map
+// positions (MapClusters), so a move costs in proportion to what is drawn and not to the number of
+// annotations.
 //
 // A marker's selection opens its callout and makes its annotation the selected one; the selected
 // annotation keeps its marker while it is selected. The user's position, from the position source, is a
@@ -106,7 +108,7 @@ class GtkMapView : public MapView {
     ShumateMap* shumateMap() const;
     void scheduleRefresh();
     void refresh();
-    void rebuildGrid();
+    MapClusters::Footprints measuredFootprints();
     void showAlone(std::size_t entry);
     void hide(const MapAnnotation* annotation);
     void setClusters(const std::vector<Cluster>& wanted);
@@ -137,10 +139,10 @@ class GtkMapView : public MapView {
 
     std::vector<Entry> entries_;
     std::unordered_set<const MapAnnotation*> present_;
-    // The entries by grid cell: those of cell c are gridEntries_[gridStart_[c] .. gridStart_[c + 1]).
-    std::vector<std::uint32_t> gridStart_;
-    std::vector<std::uint32_t> gridEntries_;
-    bool gridDirty_ = false;
+    // The entries' places, indexed for what is drawn at each zoom; made again after a change.
+    MapClusters clustering_;
+    bool pointsDirty_ = false;
+    std::optional<MapClusters::Footprints> footprints_;
 
     std::unordered_map<const MapAnnotation*, Shown> shown_;
     std::vector<Cluster> clusters_;  // a pool: the first clustersShown_ are on the map
