@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "bench/RepeatedRuns.h"
@@ -61,6 +62,12 @@ double seconds(Clock::duration d) {
 double heapInUseMegabytes() {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 double residentMegabytes() {
@@ -174,6 +181,16 @@ double mapMemory(const std::string& directory, ShumateSimpleMap* simpleMap) {
     std::printf("%zu stores: working out what is drawn took %.1f ms (%zu clusters, %zu pins)\n",
                 records.size(), seconds(Clock::now() - start) * 1000, map.clusterCounts().size(),
                 map.annotationsInView().size());
+    // And again for each step of a pan across the country, in the main thread's processor time, which
+    // other programs on the machine do not stretch.
+    constexpr int kSteps = 60;
+    const double cpuBefore = threadCpuSeconds();
+    for (int step = 0; step < kSteps; ++step) {
+        map.setRegionAnimated({{62.0, 14.0 + step * 0.07}, {14.0, 16.0}}, false);
+        map.refreshNow();
+    }
+    std::printf("%zu stores: one pan step across the country took %.2f ms of processor time\n",
+                records.size(), (threadCpuSeconds() - cpuBefore) * 1000 / kSteps);
     return added;
 }
 
