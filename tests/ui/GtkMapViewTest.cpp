@@ -134,6 +134,16 @@ std::shared_ptr<ZelkStore> store(const char* title, Coordinate where) {
     return store;
 }
 
+GtkWidget* popoverOf(GtkPinAnnotationView& pin) {
+    for (GtkWidget* child = gtk_widget_get_first_child(pin.widget()); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_POPOVER(child)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 class MapViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -182,13 +192,7 @@ TEST_F(MapViewTest, SelectionOpensTheCalloutAndIsWhatTheDetailButtonSees) {
     EXPECT_TRUE(pinB.calloutIsOpen());
 
     // The callout's detail button: the selection is still there when its action runs.
-    GtkWidget* popover = nullptr;
-    for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(pinB.marker())); child;
-         child = gtk_widget_get_next_sibling(child)) {
-        if (GTK_IS_POPOVER(child)) {
-            popover = child;
-        }
-    }
+    GtkWidget* popover = popoverOf(pinB);
     ASSERT_NE(popover, nullptr);
     GtkWidget* row = gtk_popover_get_child(GTK_POPOVER(popover));
     GtkWidget* detail = gtk_widget_get_last_child(row);
@@ -273,13 +277,7 @@ TEST_F(MapViewTest, CalloutsOfNamelessAndLongNamedStoresKeepTheirDetailButton) {
         SCOPED_TRACE(pin->annotation() == nameless ? "nameless" : "long name");
         ASSERT_TRUE(gtk_widget_activate_action(GTK_WIDGET(pin->marker()), "pin.activate", nullptr));
         ASSERT_TRUE(pin->calloutIsOpen());
-        GtkWidget* popover = nullptr;
-        for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(pin->marker())); child;
-             child = gtk_widget_get_next_sibling(child)) {
-            if (GTK_IS_POPOVER(child)) {
-                popover = child;
-            }
-        }
+        GtkWidget* popover = popoverOf(*pin);
         ASSERT_NE(popover, nullptr);
         spinUntil([] { return false; }, std::chrono::milliseconds(200));
         GtkWidget* detail = gtk_widget_get_last_child(gtk_popover_get_child(GTK_POPOVER(popover)));
@@ -306,16 +304,6 @@ graphene_rect_t calloutInWindow(GtkWidget* popover, GtkWindow* window) {
     bounds.origin.x += static_cast<float>(gdk_popup_get_position_x(GDK_POPUP(surface)) + popoverX - windowX);
     bounds.origin.y += static_cast<float>(gdk_popup_get_position_y(GDK_POPUP(surface)) + popoverY - windowY);
     return bounds;
-}
-
-GtkWidget* popoverOf(GtkPinAnnotationView& pin) {
-    for (GtkWidget* child = gtk_widget_get_first_child(pin.widget()); child;
-         child = gtk_widget_get_next_sibling(child)) {
-        if (GTK_IS_POPOVER(child)) {
-            return child;
-        }
-    }
-    return nullptr;
 }
 
 // Pins by the window's right edge and in its top corner: the callout shifts left, or opens below the pin,

@@ -5,6 +5,7 @@ beside the map, the map takes the rest of the window, and the store details stan
 position is west of the Visby store, alone on its island, so the map zooms to that store on its right edge;
 the tiles come from a closed port on 127.0.0.1."""
 
+import contextlib
 import json
 import os
 import subprocess
@@ -62,16 +63,24 @@ def settled(session, role, name):
     return zelkui.wait_until(f"{name} to settle", still)
 
 
-def visit(style):
+@contextlib.contextmanager
+def map_session(style, size):
+    """A session of the app at that size and style, on the store map once the Visby pin is there."""
     env = {"ZELK_LOCATION": USER_POSITION, "ZELK_TILE_URL": "http://127.0.0.1:9/{z}/{x}/{y}.png"}
-    with zelkui.Session("store_map_view", style=style, env=env, subfolder=style) as session:
-        width, _ = session.window_size
+    with zelkui.Session("store_map_view", style=style, env=env, window_size=size,
+                        subfolder=f"{style}-{size[0]}x{size[1]}") as session:
         bar = session.settings()["en-GB"]["menu"][0]
         session.wait_for_request("the start page", lambda r: r.target == "/en-GB")
         session.wait_for_page_loaded()
         session.press(bar["stores"]["title"])
         session.find(role="push button", name=STORE, what="the Visby pin")
         session.wait_for_page_loaded()
+        yield session
+
+
+def visit(style):
+    with map_session(style, zelkui.DEFAULT_WINDOW_SIZE) as session:
+        width, _ = session.window_size
         x, y, pin_width, pin_height = settled(session, "push button", STORE)
         # The map says its tiles are missing once they have failed: before the screenshot that later ones
         # are compared with.
@@ -123,16 +132,8 @@ def visit(style):
 
 
 def visit_desktop(style):
-    env = {"ZELK_LOCATION": USER_POSITION, "ZELK_TILE_URL": "http://127.0.0.1:9/{z}/{x}/{y}.png"}
-    with zelkui.Session("store_map_view", style=style, env=env, window_size=(1280, 800),
-                        subfolder=f"{style}-1280x800") as session:
+    with map_session(style, (1280, 800)) as session:
         width, height = session.window_size
-        bar = session.settings()["en-GB"]["menu"][0]
-        session.wait_for_request("the start page", lambda r: r.target == "/en-GB")
-        session.wait_for_page_loaded()
-        session.press(bar["stores"]["title"])
-        session.find(role="push button", name=STORE, what="the Visby pin")
-        session.wait_for_page_loaded()
         list_x, list_y, list_width, list_height = settled(session, None, "Nearest stores")
         map_x, map_y, map_width, map_height = settled(session, None, "Store map")
         session.screenshot("1-map")
