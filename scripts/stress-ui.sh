@@ -3,6 +3,7 @@
 # $ZELK_BUILD_DIR) and prints how many passed, with the failures' reasons and the machine's load:
 #
 #   scripts/stress-ui.sh launch 20      # or ui_launch
+#   scripts/stress-ui.sh all 20         # every test labelled ui, one after the other
 #
 # Each copy is the test exactly as ctest runs it (its command, environment and time limit), with an output
 # folder of its own: build-tests/tests/ui/stress/NAME/N/ (N.log is the copy's output). Exits non-zero when
@@ -13,8 +14,21 @@ build=${ZELK_BUILD_DIR:-$top/build-tests}
 name=${1:-}
 count=${2:-20}
 if [ -z "$name" ] || ! [ "$count" -ge 1 ] 2>/dev/null; then
-  echo "usage: scripts/stress-ui.sh NAME [COUNT]" >&2
+  echo "usage: scripts/stress-ui.sh NAME|all [COUNT]" >&2
   exit 2
+fi
+
+# all: one test at a time (never two batches at once), then a line per test.
+if [ "$name" = all ]; then
+  mapfile -t names < <(ctest --test-dir "$build" -N -L ui | sed -n -E 's/^ *Test +#[0-9]+: (.*)$/\1/p')
+  summary=()
+  status=0
+  for test in "${names[@]}"; do
+    "${BASH_SOURCE[0]}" "$test" "$count" || status=1
+    summary+=("$test: $(cat "$build/tests/ui/stress/${test#ui_}/passed")/$count (load after: $(cut -d" " -f1-3 /proc/loadavg))")
+  done
+  printf '%s\n' "${summary[@]}"
+  exit "$status"
 fi
 
 # The test (ui_NAME, or NAME itself: gtk_platform), its time limit, environment and command, as ctest has
@@ -67,5 +81,6 @@ for copy in $(seq 1 "$count"); do
     echo "  copy $copy (status $status): $reason"
   fi
 done
+echo "$passed" >"$out/passed"
 echo "stress-ui: $test passed $passed/$count in $((SECONDS - start)) s; load after: $(cut -d' ' -f1-3 /proc/loadavg) (output: $out)"
 [ "$passed" = "$count" ]
