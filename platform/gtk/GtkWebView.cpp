@@ -43,6 +43,14 @@ GtkWebView::GtkWebView(WebKitWebView* webView)
     handlers_[2] = g_signal_connect(webView, "decide-policy", G_CALLBACK(&GtkWebView::onDecidePolicy), this);
     handlers_[3] =
         g_signal_connect(webView, "notify::is-loading", G_CALLBACK(&GtkWebView::onIsLoading), this);
+    // WebKit keeps a text view of its own inside the web view to read the key bindings of editing keys. It is
+    // never drawn, but it can take the focus: Tab past the page's last link would land there and stay.
+    for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(webView)); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_TEXT_VIEW(child)) {
+            gtk_widget_set_can_focus(child, FALSE);
+        }
+    }
 }
 
 GtkWebView::~GtkWebView() {
