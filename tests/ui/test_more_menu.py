@@ -39,6 +39,30 @@ def inside(session, node):
     return x >= 0 and y >= 0 and x + width <= window_width and y + height <= window_height
 
 
+def check_fits(session, titles, shot):
+    """The menu just opened: the long entry and "Cancel" lie inside the window, the long one on at most two
+    lines, and Tab scrolls the list until its last entry lies inside the window too. shot(label) takes the
+    screenshots of both states."""
+    long_entry = session.find(role="push button", name=LONG_TITLE, what="the long entry, named in full")
+    cancel = session.find(role="push button", name="Cancel")
+    shot("1-long-menu")
+    if not inside(session, long_entry):
+        raise zelkui.UiTestFailure(f"the long entry lies outside the window: {session.extents(long_entry)}")
+    if not inside(session, cancel):
+        raise zelkui.UiTestFailure(f"Cancel lies outside the window: {session.extents(cancel)}")
+    x, y, width, height = session.extents(long_entry)
+    if height > 80:
+        raise zelkui.UiTestFailure(f"the long entry takes {height} px, more than two lines")
+
+    # The last entry is reached by scrolling: Tab moves the focus down the list into view.
+    last = titles[-1]
+    session.move_pointer(195, 100)
+    zelkui.wait_until(f"the last entry {last!r} inside the window",
+                      lambda: (session.press_key("Tab") or True) and
+                      inside(session, session.find(role="push button", name=last)), timeout=30)
+    shot("2-last-entry")
+
+
 def test():
     folder, data = shop_data()
     try:
@@ -51,25 +75,7 @@ def test():
             session.wait_for_page_loaded()
 
             session.press(more["title"])
-            long_entry = session.find(role="push button", name=LONG_TITLE, what="the long entry, named in full")
-            cancel = session.find(role="push button", name="Cancel")
-            session.screenshot("1-long-menu")
-            if not inside(session, long_entry):
-                raise zelkui.UiTestFailure(f"the long entry lies outside the window: {session.extents(long_entry)}")
-            if not inside(session, cancel):
-                raise zelkui.UiTestFailure(f"Cancel lies outside the window: {session.extents(cancel)}")
-            x, y, width, height = session.extents(long_entry)
-            if height > 80:
-                raise zelkui.UiTestFailure(f"the long entry takes {height} px, more than two lines")
-
-            # The last entry is reached by scrolling: Tab moves the focus down the list into view.
-            last = titles[-1]
-            session.move_pointer(195, 100)
-            zelkui.wait_until(f"the last entry {last!r} inside the window",
-                              lambda: (session.press_key("Tab") or True) and
-                              inside(session, session.find(role="push button", name=last)), timeout=30)
-            session.screenshot("2-last-entry")
-
+            check_fits(session, titles, session.screenshot)
             session.press("Cancel")
             session.gone(role="push button", name="Cancel", what="Cancel to close the menu")
 

@@ -1,20 +1,45 @@
 """Every screen in one style (light or dark, the first argument) at a phone's size and a desktop's: the start
-page, search with suggestions, the no-connection view, the store map with a callout and the store details.
-Each is saved as screenshots/<screen>-<style>-<width>x<height>.png (the metainfo's screenshots), and the
-text of the bar, a suggestion, the callout and the detail screen is measured: a contrast of at least 4.5:1."""
+page, search with suggestions, the more menu with a long label and 20 entries, the no-connection view, the
+store map with a callout and the store details.
+
+Each is saved as <screen>-<style>-<width>x<height>.png in the screenshots folder ($ZELK_UI_SCREENSHOTS,
+output/screenshots/ in the build: the images the AppStream metainfo names, which this test checks it has
+made at the sizes the metainfo gives), and its text is measured: the bar, a suggestion, the menu's long
+entry, the no-connection view, the callout and the detail screen, each with a contrast of at least 4.5:1.
+At each size the menu's last entry and "Cancel" must lie inside the window.
+
+On every screen Tab goes round until the focus comes back, and every control it lands on must belong to the
+screen that is shown (focus.py). The focus chain is the same in both styles, so each style's run follows it
+at one of the sizes: the light style's at the phone's, the dark style's at the desktop's."""
 
 import os
 import shutil
+import struct
 import sys
+import tempfile
 import time
+import xml.etree.ElementTree
 
 import contrast
+import focus
+import test_more_menu
 import zelkui
 
 SIZES = [(390, 844), (1280, 800)]
+FOCUS_SIZE = {"light": (390, 844), "dark": (1280, 800)}
 USER_POSITION = "59.27,17.92"
 STORE = "Zelk Stockholm Kungens Kurva"
 MINIMUM_CONTRAST = 4.5
+METAINFO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "data",
+                        "com.zelk.Zelk.metainfo.xml.in")
+
+
+def screenshots_folder():
+    folder = os.environ.get("ZELK_UI_SCREENSHOTS") or os.path.join(
+        os.path.dirname(os.environ.get("ZELK_UI_OUTPUT") or os.path.join(tempfile.gettempdir(), "zelk-ui", "x")),
+        "screenshots")
+    os.makedirs(folder, exist_ok=True)
+    return folder
 
 
 class Screens:
@@ -22,9 +47,21 @@ class Screens:
         self.session, self.style = session, style
         width, height = session.window_size
         self.size = f"{width}x{height}"
-        self.folder = os.path.join(os.path.dirname(session.output), "screenshots")
-        os.makedirs(self.folder, exist_ok=True)
+        self.folder = screenshots_folder()
         self.measured = []
+        self.follow_focus = tuple(session.window_size) == FOCUS_SIZE[style]
+        self.cycles = []
+
+    def tab_cycle(self, screen):
+        """Tab round the screen (at the size this style follows the focus at): every stop inside it."""
+        if not self.follow_focus:
+            return
+        started = time.monotonic()
+        stops = focus.tab_cycle(self.session, f"the {screen} screen at {self.size}")
+        line = (f"{self.size} {screen}: {len(stops)} stops in {time.monotonic() - started:.1f} s: " +
+                ", ".join(focus.describe(stop) for stop in stops))
+        print(line)
+        self.cycles.append(line)
 
     def shot(self, screen):
         path = self.session.screenshot(f"{screen}-{self.style}-{self.size}")
@@ -124,8 +161,9 @@ def wait_for_page_painted(session):
     zelkui.wait_until("the page to be drawn", painted)
 
 
-def visit(style, size):
-    with zelkui.Session("screens", window_size=size, style=style, subfolder=f"{style}-{size[0]}x{size[1]}") as session:
+def visit(style, size, data):
+    with zelkui.Session("screens", window_size=size, style=style, subfolder=f"{style}-{size[0]}x{size[1]}",
+                        shop_args=["--data", data]) as session:
         screens = Screens(session, style)
         settings = session.settings()["en-GB"]
         bar = settings["menu"][0]
@@ -134,6 +172,8 @@ def visit(style, size):
         wait_for_page_painted(session)
         path = screens.shot("start-page")
         screens.measure(path, "the bar's products label", session.find(role="label", name=bar["products"]["title"]))
+        session.move_pointer(size[0] // 2, size[1] // 2)
+        screens.tab_cycle("start page")
 
         session.press(settings["labelSearch"])
         entry = session.find(role="entry", what="the search entry")
@@ -142,21 +182,44 @@ def visit(style, size):
         path = screens.shot("search")
         price = session.find(role="label", name=lambda n: n.startswith("\u00a3"), what="a suggestion's price")
         screens.measure(path, "a suggestion's price", price)
+        screens.tab_cycle("search")
         session.press_key("Escape")
         session.gone(role="entry", what="search mode to end")
+
+        more = bar["more"]
+        titles = [item["title"] for item in more["items"]]
+        if len(titles) != test_more_menu.COUNT or test_more_menu.LONG_TITLE not in titles:
+            raise zelkui.UiTestFailure(f"the shop gives {len(titles)} more-menu entries: {titles}")
+        session.press(more["title"])
+
+        def menu_shot(label):
+            if label != "1-long-menu":
+                screens.shot("more-menu-end")
+                return
+            # As it opens, before Tab scrolls the list: the long entry at its top.
+            path = screens.shot("more-menu")
+            long_entry = session.find(role="push button", name=test_more_menu.LONG_TITLE)
+            screens.measure(path, "the more menu's long entry", long_entry)
+            screens.measure(path, "the more menu's Cancel", session.find(role="push button", name="Cancel"))
+        test_more_menu.check_fits(session, titles, menu_shot)
+        screens.tab_cycle("more menu")
+        session.press("Cancel")
+        session.gone(role="push button", name="Cancel", what="Cancel to close the menu")
 
         session.control("pages-down")
         session.press(bar["products"]["title"])
         session.find(name="Try again", what="the no-connection view")
         path = screens.shot("no-connection")
         screens.measure(path, "the no-connection heading", session.find(role="label", name=settings["errorNetworkHeading"]))
+        screens.measure(path, "the no-connection view's Try again", session.find(role="push button", name="Try again"))
+        screens.tab_cycle("no-connection")
         session.control("pages-up")
         session.press("Try again")
         session.gone(name="Try again", what="the page to come back")
         session.wait_for_page_loaded()
 
         session.press(bar["stores"]["title"])
-        pin = session.find(role="push button", name=STORE, what="the pin of the closest store")
+        session.find(role="push button", name=STORE, what="the pin of the closest store")
         session.wait_for_page_loaded()
 
         # The map moves to the closest store: settled once the pin has stayed put for half a second.
@@ -184,24 +247,60 @@ def visit(style, size):
         # The detail button takes the callout's right end.
         screens.measure_region(path, "the callout's store name", (left, lines[0][0], box_width * 0.75, lines[0][1] - lines[0][0]))
         screens.measure_region(path, "the callout's address", (left, lines[1][0], box_width * 0.75, lines[1][1] - lines[1][0]))
+        # The map with its callout: Tab goes through the map's controls, its pins and the callout.
+        screens.tab_cycle("store map with callout")
         session.press(details)
         name = on_screen(session, "label", STORE, "the store's name on the detail screen")
-        path = screens.shot("store-detail")
+        # The text views take their height over a frame or two.
+        path = still_shot(screens, "store-detail")
+        name = on_screen(session, "label", STORE, "the store's name on the detail screen")
         screens.measure_region(path, "the detail screen's store name", name)
         back = on_screen(session, "push button", settings["buttonBack"], "the detail screen's back button")
         screens.measure_region(path, "the detail screen's back button", back)
-        return screens.measured
+        call = on_screen(session, "push button", lambda n: n.startswith("Call "), "the detail screen's call button")
+        screens.measure_region(path, "the detail screen's call button", call)
+        screens.tab_cycle("store detail")
+        return screens.measured, screens.cycles
+
+
+def png_size(path):
+    with open(path, "rb") as image:
+        header = image.read(24)
+    return struct.unpack(">II", header[16:24])
+
+
+def check_metainfo(style, folder):
+    """Every screenshot the metainfo names in this style is one this test made, at the size it says."""
+    images = xml.etree.ElementTree.parse(METAINFO).getroot().iter("image")
+    named = [image for image in images if f"-{style}-" in os.path.basename(image.text)]
+    for image in named:
+        path = os.path.join(folder, os.path.basename(image.text))
+        if not os.path.exists(path):
+            raise zelkui.UiTestFailure(f"the metainfo names {os.path.basename(image.text)}, which no screen made")
+        stated = (int(image.get("width")), int(image.get("height")))
+        if png_size(path) != stated:
+            raise zelkui.UiTestFailure(f"{path} is {png_size(path)}, the metainfo says {stated}")
+    print(f"the metainfo's {len(named)} screenshots in the {style} style: made at their sizes")
 
 
 def test(style):
     os.environ["ZELK_LOCATION"] = USER_POSITION
-    measured = []
-    for size in SIZES:
-        measured += visit(style, size)
+    folder, data = test_more_menu.shop_data()
+    measured, cycles = [], []
+    try:
+        for size in SIZES:
+            measures, stops = visit(style, size, data)
+            measured += measures
+            cycles += stops
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
     output = os.environ.get("ZELK_UI_OUTPUT")
     if output:
         with open(os.path.join(output, f"contrast-{style}.txt"), "w") as report:
             report.write("\n".join(measured) + "\n")
+        with open(os.path.join(output, f"focus-{style}.txt"), "w") as report:
+            report.write("\n".join(cycles) + "\n")
+    check_metainfo(style, screenshots_folder())
 
 
 if __name__ == "__main__":

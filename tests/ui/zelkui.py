@@ -65,6 +65,7 @@ import atexit
 import collections
 import ctypes
 import gettext
+import importlib
 import json
 import os
 import re
@@ -676,11 +677,14 @@ def _tool_resolve(app, path, role, name):
 def _tool(arguments):
     """The tree tool: `tree PID` gives every node; `act PID PATH ROLE NAME click|set-text [TEXT]`,
     `extents PID PATH ROLE NAME` and `text PID PATH ROLE NAME` act on one node, if it is still the one
-    named."""
+    named; `look PID MODULE [ARG...]` gives what MODULE.look(app, ARG...) finds, for a look of a test's own
+    module here (a fresh one too)."""
     command, pid = arguments[0], int(arguments[1])
     app = _tool_find_app(pid)
     if command == "tree":
         return list(_tool_walk(app, [])) if app is not None else []
+    if command == "look":
+        return importlib.import_module(arguments[2]).look(app, *arguments[3:])
     node = _tool_resolve(app, json.loads(arguments[2]), arguments[3], arguments[4]) if app else None
     if command == "extents":
         box = node.get_extents(Atspi.CoordType.WINDOW) if node else None
