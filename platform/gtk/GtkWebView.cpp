@@ -1,11 +1,14 @@
 #include "platform/gtk/GtkWebView.h"
 
+#include <gio/gunixfdlist.h>
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/LoggableUrl.h"
 #include "platform/glib/CxxCallbacks.h"
+#include "platform/gtk/webextension/PageScriptMessage.h"
 
 namespace zelk {
 
@@ -18,6 +21,11 @@ constexpr const char* kNavigationWorld = "zelk-navigation";
 
 struct ScriptCall {
     WebView::ScriptCompletion completion;
+};
+
+struct ChannelOffer {
+    GtkWebView* view;
+    std::uint64_t channel;
 };
 
 struct DesktopLaunch {
@@ -93,6 +101,13 @@ void GtkWebView::setZoomLevel(double level) {
 }
 
 void GtkWebView::evaluateJavaScript(const std::string& script, ScriptCompletion completion) {
+    if (channel_ && channel_->send(script, completion)) {
+        return;
+    }
+    evaluateInWebKit(script, std::move(completion));
+}
+
+void GtkWebView::evaluateInWebKit(const std::string& script, ScriptCompletion completion) {
     webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, nullptr, nullptr, pending_.get(),
                                         &GtkWebView::onScriptEvaluated,
                                         holdForCallback(ScriptCall{std::move(completion)}));
@@ -124,8 +139,57 @@ void GtkWebView::onScriptEvaluated(GObject* source, GAsyncResult* result, gpoint
     }
 }
 
+void GtkWebView::offerScriptChannel() {
+    if (channel_) {
+        channel_->close();
+    }
+    ++channelNumber_;
+    channel_ =
+        std::make_unique<PageScriptChannel>([this](const std::string& script, ScriptCompletion completion) {
+            evaluateInWebKit(script, std::move(completion));
+        });
+    int peer = channel_->takePeer();
+    if (peer < 0) {
+        channel_.reset();
+        return;
+    }
+    // The list owns the descriptor from here on.
+    GUnixFDList* descriptors = g_unix_fd_list_new_from_array(&peer, 1);
+    WebKitUserMessage* message =
+        webkit_user_message_new_with_fd_list(pagescript::kChannelMessage, nullptr, descriptors);
+    g_object_unref(descriptors);
+    webkit_web_view_send_message_to_page(view_.get(), message, pending_.get(),
+                                         &GtkWebView::onScriptChannelTaken,
+                                         holdForCallback(ChannelOffer{this, channelNumber_}));
+}
+
+void GtkWebView::onScriptChannelTaken(GObject* source, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<ChannelOffer> offer = takeFromCallback<ChannelOffer>(data);
+    g_autoptr(GError) error = nullptr;
+    const auto reply = GObjectPtr<WebKitUserMessage>::adopt(
+        webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error));
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        return;  // the view is gone
+    }
+    GtkWebView* self = offer->view;
+    if (!self->channel_ || self->channelNumber_ != offer->channel) {
+        return;  // a later load offered another one
+    }
+    if (error) {
+        // No extension took it (none loaded, or the page's process went): WebKit evaluates the scripts.
+        self->channel_.reset();
+        return;
+    }
+    self->channel_->confirm();
+}
+
 void GtkWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<GtkWebView*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        // A new document, perhaps in another web process: scripts go to its page from now on. Until its
+        // extension has taken the new channel, WebKit evaluates them.
+        self->offerScriptChannel();
+    }
     if (!self->events_) {
         return;
     }

@@ -2,10 +2,13 @@
 
 #include <webkit/webkit.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/WebView.h"
 #include "platform/glib/GObjectPtr.h"
+#include "platform/gtk/PageScriptChannel.h"
 
 namespace zelk {
 
@@ -18,6 +21,10 @@ namespace zelk {
 //   redirects included. A new-window request that may load becomes a navigation of this view started
 //   from its page, as a link of the page would start it, so that WebKit's own checks apply. A URL for the
 //   desktop is handed to the desktop's default handler for its scheme.
+// - Scripts go to the current page through the web process extension (PageScriptChannel), which each
+//   committed load offers a channel of its own; until the page's extension has taken it, and without the
+//   extension, WebKit's own evaluation answers. The results are the same either way: the text of a string
+//   or a number, nothing for any other value or a script that failed.
 class GtkWebView : public WebView {
   public:
     explicit GtkWebView(WebKitWebView* webView);
@@ -31,6 +38,8 @@ class GtkWebView : public WebView {
     void evaluateJavaScript(const std::string& script, ScriptCompletion completion) override;
 
     WebKitWebView* webKitWebView() const { return view_.get(); }
+    // Whether scripts go to the current page through the web process extension's channel.
+    bool scriptsGoThroughTheExtension() const { return channel_ && channel_->ready(); }
     // The history, for the keyboard and the mouse's back and forward buttons.
     void goBack();
     void goForward();
@@ -46,8 +55,11 @@ class GtkWebView : public WebView {
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data);
     static void onScriptEvaluated(GObject* source, GAsyncResult* result, gpointer data);
+    static void onScriptChannelTaken(GObject* source, GAsyncResult* result, gpointer data);
     static void onDesktopLaunched(GObject* source, GAsyncResult* result, gpointer data);
 
+    void evaluateInWebKit(const std::string& script, ScriptCompletion completion);
+    void offerScriptChannel();
     void navigateFromThePage(const std::string& url);
     void openOnDesktop(const std::string& url);
 
@@ -58,6 +70,10 @@ class GtkWebView : public WebView {
     gulong handlers_[4] = {};
     // The redirect target the app's rule refused last, for the failure WebKit reports next.
     std::string refusedRedirect_;
+    // Scripts go to the current page through the web process extension on this channel once it has taken
+    // it, and through WebKit's own evaluation before that or without an extension.
+    std::unique_ptr<PageScriptChannel> channel_;
+    std::uint64_t channelNumber_ = 0;  // counts the channels offered, so that a late reply finds its own
 };
 
 }  // namespace zelk

@@ -101,20 +101,96 @@ TEST(WebViewReports, WebKitsReportsAreForwardedAsTheyCome) {
         << v.events.errors.front();
 }
 
-TEST(WebViewScripts, ResultsAreStringsAndNumbersOnly) {
-    ReportedView v;
-    GtkWebView* view_ = v.view.get();
-    webkit_web_view_load_html(
-        view_->webKitWebView(),
-        "<script>var $ = {isReady: true, cookie: function (n) { return n === 'basketCount' ? "
-        "'3' : undefined; }};</script>",
-        "http://shop.example/");
-    ASSERT_TRUE(runUntil([&] { return v.events.finished(); }));
+// A web view on WebKit's default context, without the app's web process extension (WebKit evaluates the
+// scripts), or on the app's environment with it (scripts go through the extension's channel).
+class WebViewScripts : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        if (GetParam()) {
+            char* folder = g_dir_make_tmp("zelk-web-view-XXXXXX", nullptr);
+            folder_ = folder;
+            g_free(folder);
+            environment_ = std::make_unique<WebKitEnvironment>(WebKitEnvironment::Options{
+                "Zelk test", ZELK_TEST_WEB_PROCESS_EXTENSIONS, folder_ + "/data", folder_ + "/cache"});
+            webKitView_ =
+                WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", environment_->context(),
+                                             "network-session", environment_->session(), nullptr));
+        } else {
+            session_ = webkit_network_session_new_ephemeral();
+            webKitView_ =
+                WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session_, nullptr));
+        }
+        view_ = std::make_unique<GtkWebView>(webKitView_);
+        view_->setEvents(&events_);
+    }
+    void TearDown() override {
+        view_.reset();
+        environment_.reset();
+        if (session_) {
+            g_object_unref(session_);
+        }
+        if (!folder_.empty()) {
+            g_autoptr(GFile) folder = g_file_new_for_path(folder_.c_str());
+            removeTree(folder);
+        }
+    }
+    static void removeTree(GFile* file) {
+        g_autoptr(GFileEnumerator) children = g_file_enumerate_children(
+            file, G_FILE_ATTRIBUTE_STANDARD_NAME, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr);
+        while (children) {
+            GFileInfo* info = nullptr;
+            GFile* child = nullptr;
+            if (!g_file_enumerator_iterate(children, &info, &child, nullptr, nullptr) || !child) {
+                break;
+            }
+            removeTree(child);
+        }
+        g_file_delete(file, nullptr, nullptr);
+    }
 
+    // Loads a page whose script object answers the basket count with count, under url.
+    void loadShopPage(const std::string& url, const std::string& count) {
+        const std::size_t finished = finishes();
+        const std::string page =
+            "<script>var $ = {isReady: true, cookie: function (n) { return n === "
+            "'basketCount' ? '" +
+            count + "' : undefined; }};</script>";
+        webkit_web_view_load_html(webKitView_, page.c_str(), url.c_str());
+        ASSERT_TRUE(runUntil([&] { return finishes() > finished; })) << url;
+        if (GetParam()) {
+            ASSERT_TRUE(runUntil([&] { return view_->scriptsGoThroughTheExtension(); }))
+                << "the extension did not take the page's script channel";
+        }
+    }
+    std::size_t finishes() const {
+        return static_cast<std::size_t>(std::count(events_.reports.begin(), events_.reports.end(), "finish"));
+    }
+    std::optional<std::string> evaluate(const std::string& script) {
+        bool answered = false;
+        std::optional<std::string> result = "not answered";
+        view_->evaluateJavaScript(script, [&](const std::optional<std::string>& value) {
+            answered = true;
+            result = value;
+        });
+        EXPECT_TRUE(runUntil([&] { return answered; })) << script;
+        return result;
+    }
+
+    std::string folder_;
+    std::unique_ptr<WebKitEnvironment> environment_;
+    WebKitNetworkSession* session_ = nullptr;
+    WebKitWebView* webKitView_ = nullptr;
+    std::unique_ptr<GtkWebView> view_;
+    RecordingEvents events_;
+};
+
+TEST_P(WebViewScripts, ResultsAreStringsAndNumbersOnly) {
+    ASSERT_NO_FATAL_FAILURE(loadShopPage("http://shop.example/", "3"));
     struct Case {
-        const char* script;
+        std::string script;
         std::optional<std::string> expected;
     };
+    const std::string longText(100000, 'x');
     const std::vector<Case> cases = {
         {"$ && $.isReady && $.cookie('basketCount');", "3"},
         {"$ && $.isReady && $.cookie('missing');", std::nullopt},  // undefined
@@ -125,18 +201,54 @@ TEST(WebViewScripts, ResultsAreStringsAndNumbersOnly) {
         {"false", std::nullopt},
         {"notDefinedAnywhere.cookie('x')", std::nullopt},  // a ReferenceError
         {"({count: 3})", std::nullopt},
+        // Longer than one message of the extension's channel.
+        {"'x'.repeat(100000)", longText},
+        {"'" + longText + "'.length", "100000"},
     };
     for (const Case& c : cases) {
-        bool answered = false;
-        std::optional<std::string> result = "not answered";
-        view_->evaluateJavaScript(c.script, [&](const std::optional<std::string>& value) {
-            answered = true;
-            result = value;
-        });
-        ASSERT_TRUE(runUntil([&] { return answered; })) << c.script;
-        EXPECT_EQ(result, c.expected) << c.script;
+        EXPECT_EQ(evaluate(c.script), c.expected) << c.script.substr(0, 60);
     }
+    // Answers come in the order of their scripts, also when several are on their way at once and one of
+    // them is too long for the channel.
+    std::vector<std::string> answers;
+    for (const char* script : {"'a'", "'b'.repeat(70000)", "'c'"}) {
+        view_->evaluateJavaScript(script, [&](const std::optional<std::string>& value) {
+            answers.push_back(value ? value->substr(0, 1) + std::to_string(value->size()) : "nothing");
+        });
+    }
+    ASSERT_TRUE(runUntil([&] { return answers.size() == 3; }));
+    EXPECT_EQ(answers, (std::vector<std::string>{"a1", "b70000", "c1"}));
 }
+
+// After a load the scripts reach the new page, also when it runs in another web process, never the old
+// one.
+TEST_P(WebViewScripts, ScriptsReachTheCurrentPage) {
+    ASSERT_NO_FATAL_FAILURE(loadShopPage("http://shop.example/", "3"));
+    EXPECT_EQ(evaluate("$.cookie('basketCount')"), "3");
+    ASSERT_NO_FATAL_FAILURE(loadShopPage("http://shop.example/basket", "4"));
+    EXPECT_EQ(evaluate("$.cookie('basketCount')"), "4");
+    ASSERT_NO_FATAL_FAILURE(loadShopPage("http://other-shop.example/", "5"));
+    EXPECT_EQ(evaluate("$.cookie('basketCount')"), "5");
+    ASSERT_NO_FATAL_FAILURE(loadShopPage("http://shop.example/", "6"));
+    EXPECT_EQ(evaluate("$.cookie('basketCount')"), "6");
+}
+
+// The screen that asked may be gone with its view: the answer then calls nobody.
+TEST_P(WebViewScripts, AScriptOnItsWayWhenTheViewGoesIsNeverAnswered) {
+    ASSERT_NO_FATAL_FAILURE(loadShopPage("http://shop.example/", "3"));
+    bool answered = false;
+    view_->evaluateJavaScript("$.cookie('basketCount')",
+                              [&](const std::optional<std::string>&) { answered = true; });
+    view_.reset();
+    runFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Route, WebViewScripts, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("ThroughTheExtension")
+                                               : std::string("ThroughWebKit");
+                         });
 
 class CookieSyncTest : public ::testing::Test {
   protected:

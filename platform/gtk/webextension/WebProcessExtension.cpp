@@ -5,15 +5,28 @@
 // The app passes the header as a byte string. WebKit reads the bytes of a header that an extension sets
 // as ISO-8859-1 characters and sends them as UTF-8, so the app hands over the characters whose UTF-8 form
 // is the wanted header (see WebKitEnvironment).
+//
+// It also answers the app's page scripts (the sync tick's read of the basket count) on a socket of their
+// own, which costs the app's main thread far less than WebKit's script evaluation (PageScriptMessage.h).
 
+#include <glib-unix.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <webkit/webkit-web-process-extension.h>
 
+#include <cerrno>
 #include <string>
+#include <vector>
+
+#include "platform/gtk/webextension/PageScriptMessage.h"
 
 namespace {
 
 // Set once when the extension starts; lives as long as the web process.
 std::string userAgentBytes;
+bool userAgentGiven = false;
+
+constexpr const char* kChannelKey = "zelk-page-script-channel";
 
 gboolean onSendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
@@ -23,8 +36,98 @@ gboolean onSendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIRespo
     return FALSE;  // let the request go on
 }
 
+// The page's main frame when this process runs it. WebKit deprecates the call because with site isolation
+// the main frame may run in another process; then there is none here and the script gets nothing.
+WebKitFrame* mainFrameOf(WebKitWebPage* page) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    return webkit_web_page_get_main_frame(page);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+// The answer to a script, as WebKit's own evaluation would give it to the app: the text of a string or a
+// number; nothing for other values and for a script that threw.
+std::string answer(WebKitWebPage* page, const std::string& script) {
+    using namespace zelk::pagescript;
+    WebKitFrame* frame = mainFrameOf(page);
+    if (!frame) {
+        return std::string(1, kNothing);
+    }
+    g_autoptr(JSCContext) context = webkit_frame_get_js_context(frame);
+    g_autoptr(JSCValue) value =
+        jsc_context_evaluate(context, script.data(), static_cast<gssize>(script.size()));
+    if (jsc_context_get_exception(context)) {
+        jsc_context_clear_exception(context);
+        return std::string(1, kNothing);
+    }
+    if (!value || !(jsc_value_is_string(value) || jsc_value_is_number(value))) {
+        return std::string(1, kNothing);
+    }
+    g_autofree char* text = jsc_value_to_string(value);
+    std::string reply(1, kResult);
+    reply += text ? text : "";
+    return reply.size() <= kMaximumMessage ? reply : std::string(1, kTooLong);
+}
+
+// The socket of one page; owned by the page (its object data), so it goes with the page.
+struct Channel {
+    WebKitWebPage* page;
+    int fd;
+    guint source;
+};
+
+void destroyChannel(gpointer data) {
+    auto* channel = static_cast<Channel*>(data);
+    if (channel->source != 0) {
+        g_source_remove(channel->source);
+    }
+    close(channel->fd);
+    delete channel;
+}
+
+gboolean onScript(gint fd, GIOCondition, gpointer data) {
+    auto* channel = static_cast<Channel*>(data);
+    static std::vector<char> buffer(zelk::pagescript::kMaximumMessage);
+    const ssize_t length = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (length < 0 && (errno == EAGAIN || errno == EINTR)) {
+        return G_SOURCE_CONTINUE;
+    }
+    if (length > 0) {
+        const std::string reply =
+            answer(channel->page, std::string(buffer.data(), static_cast<std::size_t>(length)));
+        if (send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+            static_cast<ssize_t>(reply.size())) {
+            return G_SOURCE_CONTINUE;
+        }
+    }
+    // The app closed its end, or does not read any more: the page goes on without a channel.
+    channel->source = 0;
+    g_object_set_data(G_OBJECT(channel->page), kChannelKey, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean onUserMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+    if (g_strcmp0(webkit_user_message_get_name(message), zelk::pagescript::kChannelMessage) != 0) {
+        return FALSE;
+    }
+    GUnixFDList* fds = webkit_user_message_get_fd_list(message);
+    const int fd = fds && g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr) : -1;
+    if (fd < 0) {
+        return FALSE;  // WebKit answers that nobody handled it
+    }
+    auto* channel = new Channel{page, fd, 0};
+    channel->source =
+        g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &onScript, channel);
+    g_object_set_data_full(G_OBJECT(page), kChannelKey, channel, &destroyChannel);
+    webkit_user_message_send_reply(message,
+                                   webkit_user_message_new(zelk::pagescript::kChannelMessage, nullptr));
+    return TRUE;
+}
+
 void onPageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) {
-    g_signal_connect(page, "send-request", G_CALLBACK(onSendRequest), nullptr);
+    if (userAgentGiven) {
+        g_signal_connect(page, "send-request", G_CALLBACK(onSendRequest), nullptr);
+    }
+    g_signal_connect(page, "user-message-received", G_CALLBACK(onUserMessage), nullptr);
 }
 
 }  // namespace
@@ -33,10 +136,11 @@ extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_use
     WebKitWebProcessExtension* extension, const GVariant* userData) {
     // GLib's getters take a non-const variant but do not change it.
     auto* data = const_cast<GVariant*>(userData);
-    if (!data || !g_variant_is_of_type(data, G_VARIANT_TYPE_BYTESTRING)) {
+    if (data && g_variant_is_of_type(data, G_VARIANT_TYPE_BYTESTRING)) {
+        userAgentBytes = g_variant_get_bytestring(data);
+        userAgentGiven = true;
+    } else {
         g_warning("zelk web process extension: no user-agent string given; pages keep WebKit's own");
-        return;
     }
-    userAgentBytes = g_variant_get_bytestring(data);
     g_signal_connect(extension, "page-created", G_CALLBACK(onPageCreated), nullptr);
 }

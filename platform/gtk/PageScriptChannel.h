@@ -1,0 +1,71 @@
+#pragma once
+
+#include <glib.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/WebView.h"
+
+namespace zelk {
+
+// The app's end of a socket to the web process extension, for scripts to be evaluated in one page's main
+// world. WebKit's own evaluation costs the main thread a round of its inter-process machinery and a
+// JavaScript value in a context of the app's own on every call; here a script is one write and its answer
+// one read. The socket carries one message per script and one per answer, in order, each a tag byte and
+// text (see webextension/PageScriptMessage.h). Completions run in the order of their scripts. Main thread
+// only.
+class PageScriptChannel {
+  public:
+    using ScriptCompletion = WebView::ScriptCompletion;
+    // Evaluates a script whose result was too long for the channel some other way.
+    using Fallback = std::function<void(const std::string& script, ScriptCompletion completion)>;
+
+    explicit PageScriptChannel(Fallback fallback);
+    ~PageScriptChannel();
+    PageScriptChannel(const PageScriptChannel&) = delete;
+    PageScriptChannel& operator=(const PageScriptChannel&) = delete;
+
+    // The other end, to be handed to the extension; -1 once taken, or when no socket could be made.
+    int takePeer();
+    // The extension holds the other end: scripts may be sent.
+    void confirm() { confirmed_ = true; }
+    bool ready() const { return confirmed_ && fd_ >= 0; }
+    // Sends the script; completion runs when its answer has come. Returns false, leaving completion as it
+    // was, when the channel is not ready, the script is too long or the socket does not take it.
+    bool send(const std::string& script, ScriptCompletion& completion);
+    // Ends the channel: the scripts still waiting for their answers get nothing, as a failed evaluation.
+    void close();
+
+  private:
+    struct Waiting {
+        std::uint64_t id;
+        std::string script;
+        ScriptCompletion completion;
+        bool answered = false;
+        bool elsewhere = false;  // handed to the fallback
+        std::optional<std::string> result;
+    };
+    static gboolean onReadable(gint fd, GIOCondition condition, gpointer data);
+    void takeAnswer(const char* message, std::size_t length);
+    void resolve(std::uint64_t id, const std::optional<std::string>& result);
+    // Completes the answered scripts at the front, in order.
+    void completeAnswered();
+    void shut();
+
+    Fallback fallback_;
+    int fd_ = -1;
+    int peer_ = -1;
+    guint source_ = 0;
+    bool confirmed_ = false;
+    std::uint64_t nextId_ = 1;
+    std::deque<Waiting> waiting_;
+    // Fallback evaluations hold this weakly: one that ends after the channel has gone does nothing.
+    std::shared_ptr<PageScriptChannel*> self_;
+};
+
+}  // namespace zelk
