@@ -316,14 +316,30 @@ TEST_F(MapViewTest, TheCalloutStaysInsideTheWindowByItsEdges) {
     showWindow();
     mapView->refreshNow();
     ASSERT_EQ(delegate.madePins.size(), 2u);
+    GtkWidget* map = GTK_WIDGET(shumate_simple_map_get_map(SHUMATE_SIMPLE_MAP(mapView->widget())));
+    ShumateViewport* viewport = shumate_map_get_viewport(SHUMATE_MAP(map));
     const double width = gtk_widget_get_width(GTK_WIDGET(window));
     const double height = gtk_widget_get_height(GTK_WIDGET(window));
+    // The marker where the map now puts its store (its tip, the marker's middle, on the store), once laid
+    // out.
+    auto placed = [&](GtkPinAnnotationView& pin, graphene_rect_t& marker) {
+        double x = 0, y = 0;
+        const Coordinate where = pin.annotation()->coordinate();
+        shumate_viewport_location_to_widget_coords(viewport, map, where.latitude, where.longitude, &x, &y);
+        return gtk_widget_compute_bounds(pin.widget(), map, &marker) &&
+               std::fabs(marker.origin.x + marker.size.width / 2 - x) < 1 &&
+               std::fabs(marker.origin.y + marker.size.height / 2 - y) < 1;
+    };
+    auto inside = [&](const graphene_rect_t& box) {
+        return box.origin.x >= 0 && box.origin.x + box.size.width <= width && box.origin.y >= 0 &&
+               box.origin.y + box.size.height <= height;
+    };
     for (GtkPinAnnotationView* pin : delegate.madePins) {
         const bool inCorner = pin->annotation() == corner;
         SCOPED_TRACE(inCorner ? "top right corner" : "right edge");
         graphene_rect_t marker;
-        ASSERT_TRUE(gtk_widget_compute_bounds(pin->widget(), GTK_WIDGET(window), &marker));
-        // The pins stand where a centred callout would cross the edges.
+        ASSERT_TRUE(spinUntil([&] { return placed(*pin, marker); }));
+        // The pins stand where a centred callout would cross the edges (the map fills the window).
         ASSERT_GT(marker.origin.x + 14 + 150, width);
         if (inCorner) {
             ASSERT_LT(marker.origin.y, 60);
@@ -331,33 +347,25 @@ TEST_F(MapViewTest, TheCalloutStaysInsideTheWindowByItsEdges) {
         ASSERT_TRUE(gtk_widget_activate_action(pin->widget(), "pin.activate", nullptr));
         GtkWidget* popover = popoverOf(*pin);
         ASSERT_NE(popover, nullptr);
-        ASSERT_TRUE(spinUntil([&] { return gtk_widget_get_mapped(popover); }));
-        spinUntil([] { return false; }, std::chrono::milliseconds(200));
-        graphene_rect_t box = calloutInWindow(popover, window);
-        EXPECT_GE(box.origin.x, 0);
-        EXPECT_LE(box.origin.x + box.size.width, width);
-        EXPECT_GE(box.origin.y, 0);
-        EXPECT_LE(box.origin.y + box.size.height, height);
+        graphene_rect_t box;
+        spinUntil(
+            [&] { return gtk_widget_get_mapped(popover) && inside(box = calloutInWindow(popover, window)); });
+        EXPECT_TRUE(inside(box)) << box.origin.x << "," << box.origin.y << " " << box.size.width << "x"
+                                 << box.size.height;
         // Beside the pin, not over it: above its head or below its tip.
         EXPECT_TRUE(box.origin.y + box.size.height <= marker.origin.y + 1 ||
                     box.origin.y >= marker.origin.y + 40 - 1)
             << box.origin.y << " + " << box.size.height << " against the pin at " << marker.origin.y;
 
         // The map moves the pin further right and down: the callout follows and stays inside.
-        ShumateMap* shumate = shumate_simple_map_get_map(SHUMATE_SIMPLE_MAP(mapView->widget()));
-        ShumateViewport* viewport = shumate_map_get_viewport(shumate);
-        shumate_map_center_on(shumate, shumate_location_get_latitude(SHUMATE_LOCATION(viewport)) + 0.01,
+        shumate_map_center_on(SHUMATE_MAP(map),
+                              shumate_location_get_latitude(SHUMATE_LOCATION(viewport)) + 0.01,
                               shumate_location_get_longitude(SHUMATE_LOCATION(viewport)) - 0.02);
-        spinUntil([] { return false; }, std::chrono::milliseconds(300));
-        box = calloutInWindow(popover, window);
-        EXPECT_GE(box.origin.x, 0);
-        EXPECT_LE(box.origin.x + box.size.width, width);
-        EXPECT_GE(box.origin.y, 0);
-        EXPECT_LE(box.origin.y + box.size.height, height);
+        spinUntil([&] { return placed(*pin, marker) && inside(box = calloutInWindow(popover, window)); });
+        EXPECT_TRUE(inside(box)) << "after the move: " << box.origin.x << "," << box.origin.y << " "
+                                 << box.size.width << "x" << box.size.height;
         mapView->closeCallout();
         mapView->setRegionAnimated({{59.30, 18.0}, {0.16, 0.2}}, false);
-        // Laid out again where it was.
-        spinUntil([] { return false; }, std::chrono::milliseconds(200));
     }
 }
 
