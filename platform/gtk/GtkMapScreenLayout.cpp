@@ -11,52 +11,14 @@ constexpr int kListHeightUnderMap = 150;
 
 GtkMapScreenLayout::GtkMapScreenLayout(GtkBox* content, GtkWidget* map, GtkWidget* panel,
                                        GtkScrolledWindow* list)
-    : content_(GObjectPtr<GtkBox>::retain(content)), map_(map), panel_(panel), list_(list) {
-    g_signal_connect(content, "realize", G_CALLBACK(&GtkMapScreenLayout::onRealize), this);
-    g_signal_connect(content, "unrealize", G_CALLBACK(&GtkMapScreenLayout::onUnrealize), this);
-    if (gtk_widget_get_realized(GTK_WIDGET(content))) {
-        watchWindow();
-    }
-}
-
-GtkMapScreenLayout::~GtkMapScreenLayout() {
-    stopWatching();
-    g_signal_handlers_disconnect_by_data(content_.get(), this);
-}
-
-void GtkMapScreenLayout::onRealize(GtkWidget*, gpointer data) {
-    static_cast<GtkMapScreenLayout*>(data)->watchWindow();
-}
-
-void GtkMapScreenLayout::onUnrealize(GtkWidget*, gpointer data) {
-    static_cast<GtkMapScreenLayout*>(data)->stopWatching();
-}
-
-void GtkMapScreenLayout::watchWindow() {
-    stopWatching();
-    GtkNative* native = gtk_widget_get_native(GTK_WIDGET(content_.get()));
-    GdkSurface* surface = native != nullptr ? gtk_native_get_surface(native) : nullptr;
-    if (surface == nullptr) {
-        return;
-    }
-    surface_ = GObjectPtr<GdkSurface>::retain(surface);
-    g_signal_connect(surface, "layout", G_CALLBACK(&GtkMapScreenLayout::onWindowLayout), this);
-    followWidth(gdk_surface_get_width(surface));
-}
-
-void GtkMapScreenLayout::stopWatching() {
-    if (surface_) {
-        g_signal_handlers_disconnect_by_data(surface_.get(), this);
-        surface_.reset();
-    }
-}
-
-void GtkMapScreenLayout::onWindowLayout(GdkSurface*, int width, int, gpointer data) {
-    static_cast<GtkMapScreenLayout*>(data)->followWidth(width);
-}
+    : content_(GObjectPtr<GtkBox>::retain(content)),
+      map_(map),
+      panel_(panel),
+      list_(list),
+      windowWidth_(GTK_WIDGET(content), [this](int width) { followWidth(width); }) {}
 
 void GtkMapScreenLayout::followWidth(int width) {
-    const bool wide = width >= kWideFrom;
+    const bool wide = width >= GtkWindowWidth::kDesktopFrom;
     if (wide_ == wide) {
         return;
     }
