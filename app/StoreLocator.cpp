@@ -98,6 +98,8 @@ GtkNavigationContainer::Page buildDetailPage(GtkNavigationContainer& navigation,
         .openStatus = objectIn<GtkLabel>(builder, "detail_status"),
         .callButton = objectIn<GtkWidget>(builder, "detail_call_button"),
         .directionsButton = objectIn<GtkWidget>(builder, "detail_directions_button"),
+        .columns = objectIn<GtkBox>(builder, "detail_columns"),
+        .clamp = objectIn<GtkWidget>(builder, "detail_clamp"),
     });
     session->screen = std::make_unique<ZelkStoreDetailViewController>(navigation, &browserScreen);
     ZelkStoreDetailViewController* screen = session->screen.get();

@@ -1,5 +1,7 @@
 #include "platform/gtk/GtkStoreDetailView.h"
 
+#include <adwaita.h>
+
 #include "platform/glib/GObjectPtr.h"
 
 namespace zelk {
@@ -31,6 +33,31 @@ void name(GtkWidget* widget, const std::optional<std::string>& text) {
 }
 
 }  // namespace
+
+GtkStoreDetailView::GtkStoreDetailView(Widgets widgets) : widgets_(widgets) {
+    if (widgets_.columns != nullptr && widgets_.clamp != nullptr) {
+        windowWidth_ = std::make_unique<GtkWindowWidth>(GTK_WIDGET(widgets_.columns),
+                                                        [this](int width) { followWidth(width); });
+    }
+}
+
+void GtkStoreDetailView::followWidth(int width) {
+    const bool sideBySide = width >= GtkWindowWidth::kDesktopFrom;
+    if (sideBySide_ == sideBySide) {
+        return;
+    }
+    sideBySide_ = sideBySide;
+    gtk_orientable_set_orientation(GTK_ORIENTABLE(widgets_.columns),
+                                   sideBySide ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL);
+    gtk_box_set_homogeneous(widgets_.columns, sideBySide);
+    gtk_box_set_spacing(widgets_.columns, sideBySide ? 48 : 6);
+    adw_clamp_set_maximum_size(ADW_CLAMP(widgets_.clamp), sideBySide ? kDesktopClamp : kPhoneClamp);
+    if (sideBySide) {
+        gtk_widget_add_css_class(GTK_WIDGET(widgets_.columns), "side-by-side");
+    } else {
+        gtk_widget_remove_css_class(GTK_WIDGET(widgets_.columns), "side-by-side");
+    }
+}
 
 void GtkStoreDetailView::show(const Texts& texts) {
     gtk_label_set_text(widgets_.nameField, orEmpty(texts.nameField));

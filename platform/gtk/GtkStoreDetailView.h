@@ -2,12 +2,17 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+#include <optional>
+
 #include "platform/StoreDetailView.h"
+#include "platform/gtk/GtkWindowWidth.h"
 
 namespace zelk {
 
 // The store detail screen on the layout's widgets. The telephone caption names the telephone field and
-// the holiday caption the holiday hours for assistive technologies.
+// the holiday caption the holiday hours for assistive technologies. At desktop widths the two columns of
+// the layout (the store, its hours) stand side by side in a wider clamp; on a phone one under the other.
 class GtkStoreDetailView : public StoreDetailView {
   public:
     struct Widgets {
@@ -23,13 +28,23 @@ class GtkStoreDetailView : public StoreDetailView {
         GtkLabel* openStatus = nullptr;
         GtkWidget* callButton = nullptr;
         GtkWidget* directionsButton = nullptr;
+        GtkBox* columns = nullptr;
+        GtkWidget* clamp = nullptr;  // an AdwClamp
     };
-    explicit GtkStoreDetailView(Widgets widgets) : widgets_(widgets) {}
+    static constexpr int kPhoneClamp = 640;
+    static constexpr int kDesktopClamp = 880;
+
+    explicit GtkStoreDetailView(Widgets widgets);
 
     void show(const Texts& texts) override;
+    bool showsColumnsSideBySide() const { return sideBySide_.value_or(false); }
 
   private:
+    void followWidth(int width);
+
     Widgets widgets_;
+    std::optional<bool> sideBySide_;
+    std::unique_ptr<GtkWindowWidth> windowWidth_;
 };
 
 }  // namespace zelk

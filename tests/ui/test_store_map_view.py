@@ -1,7 +1,8 @@
 """The store map as a user meets it. On a phone, in the light and the dark style: a store by the map's right
 edge opens a callout that stays whole inside the window with readable texts, and the pin the keyboard's
 focus is on wears a ring that stands out. At a desktop's size: the list of the nearest stores is a column
-beside the map, the map takes the rest of the window, and the store details stand in the middle. The
+beside the map, the map takes the rest of the window, and the store details stand in the middle, the
+hours beside the store. The
 position is west of the Visby store, alone on its island, so the map zooms to that store on its right edge;
 the tiles come from a closed port on 127.0.0.1."""
 
@@ -148,11 +149,16 @@ def visit_desktop(style):
         session.press(f"Details of {STORE}")
         session.find(role="label", name=STORE, what="the store's name")
         # Once the details have slid in.
-        name_x = settled(session, "label", STORE)[0]
+        name_x, name_y, _, _ = settled(session, "label", STORE)
+        days_x, days_y, _, _ = settled(session, "text", "Opening days")
         session.screenshot("2-detail")
-        # In a readable column in the middle of the window, not in its left corner.
-        if name_x < width / 5:
+        # In a readable width in the middle of the window, not in its left corner; the hours beside the
+        # store rather than under it.
+        if name_x < width / 8:
             raise zelkui.UiTestFailure(f"the details begin {name_x} pixels from the window's left edge")
+        if not (days_x > name_x + width / 4 and abs(days_y - name_y) < 40):
+            raise zelkui.UiTestFailure(f"the opening hours at {(days_x, days_y)} are not beside the name at "
+                                       f"{(name_x, name_y)}")
 
 
 def test():
