@@ -138,6 +138,17 @@ def stand_in_tel_handler(folder):
     return calls
 
 
+def handler_calls(calls):
+    """What the stand-in handler has written, once it has written a whole line (the shell creates the file
+    before the echo fills it); None before."""
+    try:
+        with open(calls) as made:
+            text = made.read()
+    except FileNotFoundError:
+        return None
+    return text if text.endswith("\n") else None
+
+
 def click_link(session, pages, element, what):
     """A real click on the middle of a link of the start page (or of its frame)."""
     def spot():
@@ -184,10 +195,9 @@ def test():
 
             # tel: goes to the desktop's handler; nothing loads, no no-connection view.
             click_link(session, pages, "tel", "the tel: link")
-            zelkui.wait_until("the stand-in tel: handler to run", lambda: os.path.exists(calls), timeout=10)
-            with open(calls) as made:
-                if made.read().strip() != TEL:
-                    raise zelkui.UiTestFailure(f"the handler got {made.read()!r}")
+            made = zelkui.wait_until("the stand-in tel: handler to run", lambda: handler_calls(calls), timeout=10)
+            if made.strip() != TEL:
+                raise zelkui.UiTestFailure(f"the handler got {made!r}")
 
             # The cross-origin frame's javascript: link for a new window runs nothing anywhere; its http link
             # for a new window opens in the web view. That page is held: what the two links before it did
