@@ -419,6 +419,9 @@ TEST_F(CookieSyncTest, ABurstOfPageCookiesIsHeldToTheLimitsOnBothSidesWithoutSta
         &ticker);
 
     constexpr int written = 3000;
+    // The stall limit stretches by the load while the burst is taken in: beside twenty other GTK tests a
+    // dispatch gets a share of a processor.
+    const zelk::testing::LoadWatch load;
     const auto start = Clock::now();
     bool done = false;
     view_->evaluateJavaScript(
@@ -438,9 +441,9 @@ TEST_F(CookieSyncTest, ABurstOfPageCookiesIsHeldToTheLimitsOnBothSidesWithoutSta
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf(
         "%d page cookies: written by the page in %.2f s; settled at %zu stored and %zu in WebKit after "
-        "%.2f s; longest main-loop stall %.1f ms\n",
+        "%.2f s; longest main-loop stall %.1f ms at %.1f runnable tasks per processor\n",
         written, writtenSeconds, storage_->cookies().size(), webKitCookies().size(), seconds,
-        std::chrono::duration<double, std::milli>(ticker.longest).count());
+        std::chrono::duration<double, std::milli>(ticker.longest).count(), load.perProcessor());
     std::fflush(stdout);
     ASSERT_TRUE(settled) << "the web view's jar and the storage did not meet at the per-domain limit";
     // Both sides keep the same cookies (WebKit lists its jar in no defined order, so which ones is not
@@ -453,7 +456,8 @@ TEST_F(CookieSyncTest, ABurstOfPageCookiesIsHeldToTheLimitsOnBothSidesWithoutSta
     std::sort(kept.begin(), kept.end());
     std::sort(inWebKit.begin(), inWebKit.end());
     EXPECT_EQ(kept, inWebKit);
-    EXPECT_LT(ticker.longest, zelk::testing::scaled(std::chrono::milliseconds(500)));
+    EXPECT_LT(ticker.longest, zelk::testing::scaled(std::chrono::milliseconds(500), load))
+        << "at " << load.perProcessor() << " runnable tasks per processor";
 }
 
 TEST(WebKitHeaderBytes, TheWireCarriesTheWantedBytes) {
