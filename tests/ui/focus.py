@@ -13,6 +13,8 @@ reports each move (its layout report's "focus"), and the walk goes on once the p
 Each look at the focus runs in zelkui's tree tool (`look`), fresh, as every look at the tree does.
 """
 
+import json
+
 import zelkui
 
 # Tab presses that the focus may stay on the page (its links) before it counts as caught there.
@@ -93,9 +95,16 @@ def _place(node, Atspi):
     return place
 
 
-def look(app):
-    """The tree tool's look (zelkui): the focused accessible of the app's active window, placed, or None."""
+def look(app, path=None):
+    """The tree tool's look (zelkui): the focused accessible of the app's active window, or else the one at
+    path (JSON child indices), placed; None when there is none."""
     from gi.repository import Atspi
+
+    if path is not None:
+        node = app
+        for index in json.loads(path):
+            node = node.get_child_at_index(index) if node is not None and index < node.get_child_count() else None
+        return _place(node, Atspi) if node is not None else None
 
     def walk(node):
         try:
@@ -120,6 +129,14 @@ def look(app):
 def focused(session):
     """The focused accessible as a fresh look sees it (a dict, see _place), or None."""
     return zelkui._tree_tool("look", session.app.pid, "focus")
+
+
+def unreachable(session, node):
+    """Why a click could not reach the node (a zelkui Node) inside the window, or None when it could."""
+    place = zelkui._tree_tool("look", session.app.pid, "focus", json.dumps(node.path))
+    if place is None or (place["role"], place["name"]) != (node.role, node.name):
+        return "it is gone"
+    return fault(place, session.window_size)
 
 
 def describe(stop):

@@ -8,6 +8,7 @@ import os
 import shutil
 import tempfile
 
+import focus
 import zelkui
 
 SOURCE_DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "demoshop", "data")
@@ -33,12 +34,6 @@ def shop_data():
     return folder, data
 
 
-def inside(session, node):
-    x, y, width, height = session.extents(node)
-    window_width, window_height = session.window_size
-    return x >= 0 and y >= 0 and x + width <= window_width and y + height <= window_height
-
-
 def check_fits(session, titles, shot):
     """The menu just opened: the long entry and "Cancel" lie inside the window, the long one on at most two
     lines, and Tab scrolls the list until its last entry lies inside the window too. shot(label) takes the
@@ -46,10 +41,11 @@ def check_fits(session, titles, shot):
     long_entry = session.find(role="push button", name=LONG_TITLE, what="the long entry, named in full")
     cancel = session.find(role="push button", name="Cancel")
     shot("1-long-menu")
-    if not inside(session, long_entry):
-        raise zelkui.UiTestFailure(f"the long entry lies outside the window: {session.extents(long_entry)}")
-    if not inside(session, cancel):
-        raise zelkui.UiTestFailure(f"Cancel lies outside the window: {session.extents(cancel)}")
+    # Inside the window and not covered or scrolled away: a click on it would reach it.
+    for what, node in (("the long entry", long_entry), ("Cancel", cancel)):
+        problem = focus.unreachable(session, node)
+        if problem:
+            raise zelkui.UiTestFailure(f"{what} cannot be clicked: {problem}")
     x, y, width, height = session.extents(long_entry)
     if height > 80:
         raise zelkui.UiTestFailure(f"the long entry takes {height} px, more than two lines")
@@ -57,9 +53,9 @@ def check_fits(session, titles, shot):
     # The last entry is reached by scrolling: Tab moves the focus down the list into view.
     last = titles[-1]
     session.move_pointer(195, 100)
-    zelkui.wait_until(f"the last entry {last!r} inside the window",
+    zelkui.wait_until(f"the last entry {last!r} in view inside the window",
                       lambda: (session.press_key("Tab") or True) and
-                      inside(session, session.find(role="push button", name=last)), timeout=30)
+                      not focus.unreachable(session, session.find(role="push button", name=last)), timeout=30)
     shot("2-last-entry")
 
 
