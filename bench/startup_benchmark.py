@@ -34,6 +34,11 @@ SAMPLE_INTERVAL = 0.02
 TICK_INTERVAL = 3.0
 TICK_COOKIES = 500
 TICK_BUDGET_US = 50.0
+# The bar's buttons that load a page (products, basket, catalogue, start page), by tag, and where the app's
+# window takes its actions on the session bus.
+PAGE_TAGS = (1, 3, 5, 6)
+APP_ID = "com.zelk.Zelk"
+WINDOW_PATH = "/com/zelk/Zelk/window/1"
 TICK_LINE = re.compile(r"sync tick cpu us: synchronous ([\d.]+) completion ([\d.]+) span ([\d.]+)")
 
 
@@ -206,8 +211,60 @@ def report_ticks(figures):
     return median <= TICK_BUDGET_US
 
 
-def shop(binary):
-    process = subprocess.Popen([binary, "--port", "0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+def session_memory(command, home, env, shop_log, loads):
+    """[(loads so far, PSS, RSS)] of the app's process tree every 20 page loads of a session that goes round
+    the bar's pages (products, basket, catalogue, start page) through the window's actions on D-Bus."""
+    environment = environment_for(home, env)
+    process = subprocess.Popen(command, env=environment, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    seen, output, figures = set(), b"", []
+    try:
+        deadline = time.monotonic() + READY_TIMEOUT
+        while READY_LINE not in output:
+            if time.monotonic() > deadline or not select.select([process.stdout], [], [], 0.5)[0]:
+                if time.monotonic() > deadline:
+                    raise RuntimeError(f"{command[0]} gave no first load within {READY_TIMEOUT:.0f} s")
+                continue
+            chunk = os.read(process.stdout.fileno(), 4096)
+            if not chunk:
+                raise RuntimeError(f"{command[0]} ended with status {process.wait()} before its first load")
+            output += chunk
+        for load in range(1, loads + 1):
+            with open(shop_log, "rb") as log:
+                requested = log.read().count(b" GET /en-GB")
+            tag = PAGE_TAGS[load % len(PAGE_TAGS)]
+            subprocess.run(["gdbus", "call", "--session", "--dest", APP_ID, "--object-path", WINDOW_PATH,
+                            "--method", "org.gtk.Actions.Activate", "bar-button", f"[<{tag}>]", "{}"],
+                           check=True, stdout=subprocess.DEVNULL, timeout=10)
+            deadline = time.monotonic() + 10
+            while True:
+                with open(shop_log, "rb") as log:
+                    if log.read().count(b" GET /en-GB") > requested:
+                        break
+                if time.monotonic() > deadline:
+                    raise RuntimeError(f"page load {load} was not requested")
+                time.sleep(0.02)
+            time.sleep(0.3)  # the page's own work after its request
+            if load % 20 == 0:
+                time.sleep(1.0)
+                tree = process_tree(process.pid)
+                seen.update(tree)
+                figures.append((load, *memory_of(tree)))
+        return figures
+    finally:
+        end_tree(process, seen)
+
+
+def report_session(figures):
+    first, last = figures[0], figures[-1]
+    for load, pss, rss in figures:
+        print(f"  after {load:>3} page loads: PSS {pss / 2**20:6.0f} MB, RSS {rss / 2**20:6.0f} MB")
+    print(f"long session, {last[0]} page loads: PSS after the last against after the first {first[0]}: "
+          f"{last[1] / first[1]:.2f} (RSS {last[2] / first[2]:.2f})")
+
+
+def shop(binary, *options):
+    process = subprocess.Popen([binary, "--port", "0", *options], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               text=True)
     line = process.stdout.readline()
     match = re.search(r"listening on (http://127\.0\.0\.1:\d+)", line)
     if not match:
@@ -226,6 +283,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(here, "..", "build"), help="the build folder")
     parser.add_argument("--pairs", type=int, default=5, help="interleaved pairs per kind of start")
     parser.add_argument("--ticks", type=int, default=10, help="sync ticks to measure (0: none)")
+    parser.add_argument("--page-loads", type=int, default=0,
+                        help="page loads of a long session whose memory is sampled every 20 (0: none)")
     parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for both programs")
     parser.add_argument("--app-env", action="append", default=[], help="NAME=VALUE for the app alone")
     arguments = parser.parse_args()
@@ -246,8 +305,9 @@ def main():
         for name, (command, env) in commands.items():
             if arguments.pairs > 0:
                 start_once(command, later_homes[name], env)
-        print(f"{'start':<7}{'pair':>5}  {'app s':>7} {'bare s':>7} {'ratio':>6}   "
-              f"{'app MB':>7} {'bare MB':>8} {'ratio':>6}   (PSS; RSS ratio)")
+        if arguments.pairs > 0:
+            print(f"{'start':<7}{'pair':>5}  {'app s':>7} {'bare s':>7} {'ratio':>6}   "
+                  f"{'app MB':>7} {'bare MB':>8} {'ratio':>6}   (PSS; RSS ratio)")
         results = {"first": [], "later": []}
         for pair in range(arguments.pairs):
             for kind in ("first", "later"):
@@ -267,7 +327,8 @@ def main():
                 print(f"{kind:<7}{pair + 1:>5}  {app_s:7.3f} {bare_s:7.3f} {ratios[0]:6.2f}   "
                       f"{app_pss / 2**20:7.0f} {bare_pss / 2**20:8.0f} {ratios[1]:6.2f}   ({ratios[2]:.2f})",
                       flush=True)
-        print()
+        if arguments.pairs > 0:
+            print()
         for kind, rows in results.items():
             if not rows:
                 continue
@@ -285,6 +346,17 @@ def main():
             home = os.path.join(scratch, "ticks")
             write_cookie_jar(home, TICK_COOKIES)
             failed = not report_ticks(tick_figures(command, home, env, arguments.ticks)) or failed
+        if arguments.page_loads >= 20:
+            command, env = commands["app"]
+            shop_log = os.path.join(scratch, "session-shop.log")
+            session_shop, session_url = shop(os.path.join(build, "demoshop", "zelk-demo-shop"), "--log", shop_log)
+            try:
+                report_session(session_memory(command, os.path.join(scratch, "session"),
+                                              {**env, "ZELK_SETTINGS_URL": session_url + "/appsettings.json"},
+                                              shop_log, arguments.page_loads))
+            finally:
+                session_shop.terminate()
+                session_shop.wait()
     finally:
         shop_process.terminate()
         shop_process.wait()
