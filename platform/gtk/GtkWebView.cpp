@@ -148,13 +148,13 @@ void GtkWebView::offerScriptChannel() {
         std::make_unique<PageScriptChannel>([this](const std::string& script, ScriptCompletion completion) {
             evaluateInWebKit(script, std::move(completion));
         });
-    int peer = channel_->takePeer();
-    if (peer < 0) {
+    int ends[2];
+    if (!channel_->takeExtensionEnds(ends[0], ends[1])) {
         channel_.reset();
         return;
     }
-    // The list owns the descriptor from here on.
-    GUnixFDList* descriptors = g_unix_fd_list_new_from_array(&peer, 1);
+    // The list owns the descriptors from here on.
+    GUnixFDList* descriptors = g_unix_fd_list_new_from_array(ends, 2);
     WebKitUserMessage* message =
         webkit_user_message_new_with_fd_list(pagescript::kChannelMessage, nullptr, descriptors);
     g_object_unref(descriptors);

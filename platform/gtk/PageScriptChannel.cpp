@@ -1,10 +1,13 @@
 #include "platform/gtk/PageScriptChannel.h"
 
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/gtk/webextension/PageScriptMessage.h"
@@ -13,37 +16,55 @@ namespace zelk {
 
 PageScriptChannel::PageScriptChannel(Fallback fallback)
     : fallback_(std::move(fallback)), self_(std::make_shared<PageScriptChannel*>(this)) {
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) {
+    int pipe[2];
+    int socket[2];
+    if (pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
     }
-    fd_ = ends[0];
-    peer_ = ends[1];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, socket) != 0) {
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        return;
+    }
+    scripts_ = pipe[1];
+    extensionScripts_ = pipe[0];
+    scriptsKeptOpen_ = fcntl(pipe[0], F_DUPFD_CLOEXEC, 0);
+    answers_ = socket[0];
+    extensionAnswers_ = socket[1];
     // Ahead of the main loop's other work: an answer completes a sync tick.
-    source_ =
-        g_unix_fd_add_full(G_PRIORITY_HIGH, fd_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                           &PageScriptChannel::onReadable, this, nullptr);
+    source_ = g_unix_fd_add_full(G_PRIORITY_HIGH, answers_,
+                                 static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                 &PageScriptChannel::onReadable, this, nullptr);
 }
 
 PageScriptChannel::~PageScriptChannel() {
     shut();
-    if (peer_ >= 0) {
-        ::close(peer_);
+    for (int fd : {extensionScripts_, extensionAnswers_}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
 }
 
-int PageScriptChannel::takePeer() {
-    const int peer = peer_;
-    peer_ = -1;
-    return peer;
+bool PageScriptChannel::takeExtensionEnds(int& scripts, int& answers) {
+    if (extensionScripts_ < 0 || extensionAnswers_ < 0) {
+        return false;
+    }
+    scripts = std::exchange(extensionScripts_, -1);
+    answers = std::exchange(extensionAnswers_, -1);
+    return true;
 }
 
 bool PageScriptChannel::send(const std::string& script, ScriptCompletion& completion) {
-    if (!ready() || script.empty() || script.size() > pagescript::kMaximumMessage) {
+    if (!ready() || script.empty() || script.size() > pagescript::kMaximumScript) {
         return false;
     }
-    if (::send(fd_, script.data(), script.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
-        static_cast<ssize_t>(script.size())) {
+    char frame[4 + pagescript::kMaximumScript];
+    const auto length = static_cast<std::uint32_t>(script.size());
+    std::memcpy(frame, &length, sizeof length);
+    std::memcpy(frame + sizeof length, script.data(), script.size());
+    const std::size_t size = sizeof length + script.size();
+    if (write(scripts_, frame, size) != static_cast<ssize_t>(size)) {
         // A web process that does not read any more, or one that has gone.
         close();
         return false;
@@ -68,9 +89,11 @@ void PageScriptChannel::shut() {
         g_source_remove(source_);
         source_ = 0;
     }
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    for (int* fd : {&scripts_, &scriptsKeptOpen_, &answers_}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
     }
 }
 

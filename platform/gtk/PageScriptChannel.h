@@ -13,12 +13,11 @@
 
 namespace zelk {
 
-// The app's end of a socket to the web process extension, for scripts to be evaluated in one page's main
-// world. WebKit's own evaluation costs the main thread a round of its inter-process machinery and a
-// JavaScript value in a context of the app's own on every call; here a script is one write and its answer
-// one read. The socket carries one message per script and one per answer, in order, each a tag byte and
-// text (see webextension/PageScriptMessage.h). Completions run in the order of their scripts. Main thread
-// only.
+// The app's ends of a pipe and a socket to the web process extension, for scripts to be evaluated in one
+// page's main world. WebKit's own evaluation costs the main thread a round of its inter-process machinery
+// and a JavaScript value in a context of the app's own on every call; here a script is one write and its
+// answer one read (see webextension/PageScriptMessage.h). Completions run in the order of their scripts.
+// Main thread only.
 class PageScriptChannel {
   public:
     using ScriptCompletion = WebView::ScriptCompletion;
@@ -30,11 +29,12 @@ class PageScriptChannel {
     PageScriptChannel(const PageScriptChannel&) = delete;
     PageScriptChannel& operator=(const PageScriptChannel&) = delete;
 
-    // The other end, to be handed to the extension; -1 once taken, or when no socket could be made.
-    int takePeer();
+    // The extension's ends, to be handed to it: the pipe's read end for the scripts and the socket's other
+    // end for the answers, in that order. False once taken, or when they could not be made.
+    bool takeExtensionEnds(int& scripts, int& answers);
     // The extension holds the other end: scripts may be sent.
     void confirm() { confirmed_ = true; }
-    bool ready() const { return confirmed_ && fd_ >= 0; }
+    bool ready() const { return confirmed_ && answers_ >= 0; }
     // Sends the script; completion runs when its answer has come. Returns false, leaving completion as it
     // was, when the channel is not ready, the script is too long or the socket does not take it.
     bool send(const std::string& script, ScriptCompletion& completion);
@@ -58,8 +58,13 @@ class PageScriptChannel {
     void shut();
 
     Fallback fallback_;
-    int fd_ = -1;
-    int peer_ = -1;
+    int scripts_ = -1;  // the pipe's write end
+    // A read end of the pipe kept open here, so that a write after the extension has gone fails with
+    // EAGAIN once the pipe is full, never with SIGPIPE; the socket says when it has gone.
+    int scriptsKeptOpen_ = -1;
+    int answers_ = -1;
+    int extensionScripts_ = -1;
+    int extensionAnswers_ = -1;
     guint source_ = 0;
     bool confirmed_ = false;
     std::uint64_t nextId_ = 1;

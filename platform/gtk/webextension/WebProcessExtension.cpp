@@ -6,8 +6,9 @@
 // as ISO-8859-1 characters and sends them as UTF-8, so the app hands over the characters whose UTF-8 form
 // is the wanted header (see WebKitEnvironment).
 //
-// It also answers the app's page scripts (the sync tick's read of the basket count) on a socket of their
-// own, which costs the app's main thread far less than WebKit's script evaluation (PageScriptMessage.h).
+// It also answers the app's page scripts (the sync tick's read of the basket count) on a pipe and a socket
+// of their own, which cost the app's main thread far less than WebKit's script evaluation
+// (PageScriptMessage.h).
 
 #include <glib-unix.h>
 #include <sys/socket.h>
@@ -15,8 +16,9 @@
 #include <webkit/webkit-web-process-extension.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/gtk/webextension/PageScriptMessage.h"
 
@@ -68,41 +70,77 @@ std::string answer(WebKitWebPage* page, const std::string& script) {
     return reply.size() <= kMaximumMessage ? reply : std::string(1, kTooLong);
 }
 
-// The socket of one page; owned by the page (its object data), so it goes with the page.
+// The script pipe and answer socket of one page; owned by the page (its object data), so they go with it.
 struct Channel {
     WebKitWebPage* page;
-    int fd;
-    guint source;
+    int scripts;
+    int answers;
+    guint scriptsSource;
+    guint answersSource;
+    std::string pending;  // what came on the pipe and is not a whole frame yet
 };
 
 void destroyChannel(gpointer data) {
     auto* channel = static_cast<Channel*>(data);
-    if (channel->source != 0) {
-        g_source_remove(channel->source);
+    for (guint source : {channel->scriptsSource, channel->answersSource}) {
+        if (source != 0) {
+            g_source_remove(source);
+        }
     }
-    close(channel->fd);
+    close(channel->scripts);
+    close(channel->answers);
     delete channel;
 }
 
-gboolean onScript(gint fd, GIOCondition, gpointer data) {
+// Ends the page's channel from one of its own sources' callbacks, whose return value removes that source.
+gboolean dropChannel(Channel* channel, guint& runningSource) {
+    runningSource = 0;
+    g_object_set_data(G_OBJECT(channel->page), kChannelKey, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+// Answers every whole frame that has come; false when the channel cannot go on.
+bool answerFrames(Channel* channel) {
+    using namespace zelk::pagescript;
+    std::string& pending = channel->pending;
+    std::size_t used = 0;
+    while (pending.size() - used >= 4) {
+        std::uint32_t length = 0;
+        std::memcpy(&length, pending.data() + used, sizeof length);
+        if (length == 0 || length > kMaximumScript) {
+            return false;
+        }
+        if (pending.size() - used - 4 < length) {
+            break;
+        }
+        const std::string reply = answer(channel->page, pending.substr(used + 4, length));
+        used += 4 + length;
+        if (send(channel->answers, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+            static_cast<ssize_t>(reply.size())) {
+            return false;  // the app does not read any more, or has gone
+        }
+    }
+    pending.erase(0, used);
+    return true;
+}
+
+gboolean onScripts(gint fd, GIOCondition, gpointer data) {
     auto* channel = static_cast<Channel*>(data);
-    static std::vector<char> buffer(zelk::pagescript::kMaximumMessage);
-    const ssize_t length = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    char buffer[16384];
+    const ssize_t length = read(fd, buffer, sizeof buffer);
     if (length < 0 && (errno == EAGAIN || errno == EINTR)) {
         return G_SOURCE_CONTINUE;
     }
-    if (length > 0) {
-        const std::string reply =
-            answer(channel->page, std::string(buffer.data(), static_cast<std::size_t>(length)));
-        if (send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
-            static_cast<ssize_t>(reply.size())) {
-            return G_SOURCE_CONTINUE;
-        }
+    if (length <= 0) {
+        return dropChannel(channel, channel->scriptsSource);  // the app closed its end
     }
-    // The app closed its end, or does not read any more: the page goes on without a channel.
-    channel->source = 0;
-    g_object_set_data(G_OBJECT(channel->page), kChannelKey, nullptr);
-    return G_SOURCE_REMOVE;
+    channel->pending.append(buffer, static_cast<std::size_t>(length));
+    return answerFrames(channel) ? G_SOURCE_CONTINUE : dropChannel(channel, channel->scriptsSource);
+}
+
+gboolean onAnswersClosed(gint, GIOCondition, gpointer data) {
+    auto* channel = static_cast<Channel*>(data);
+    return dropChannel(channel, channel->answersSource);
 }
 
 gboolean onUserMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
@@ -110,13 +148,25 @@ gboolean onUserMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer
         return FALSE;
     }
     GUnixFDList* fds = webkit_user_message_get_fd_list(message);
-    const int fd = fds && g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr) : -1;
-    if (fd < 0) {
+    if (!fds || g_unix_fd_list_get_length(fds) != 2) {
         return FALSE;  // WebKit answers that nobody handled it
     }
-    auto* channel = new Channel{page, fd, 0};
-    channel->source =
-        g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &onScript, channel);
+    const int scripts = g_unix_fd_list_get(fds, 0, nullptr);
+    const int answers = g_unix_fd_list_get(fds, 1, nullptr);
+    if (scripts < 0 || answers < 0) {
+        for (int fd : {scripts, answers}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+        return FALSE;
+    }
+    auto* channel = new Channel{page, scripts, answers, 0, 0, {}};
+    channel->scriptsSource =
+        g_unix_fd_add(scripts, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), &onScripts, channel);
+    // The app never writes on the socket: only its end going matters.
+    channel->answersSource =
+        g_unix_fd_add(answers, static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR), &onAnswersClosed, channel);
     g_object_set_data_full(G_OBJECT(page), kChannelKey, channel, &destroyChannel);
     webkit_user_message_send_reply(message,
                                    webkit_user_message_new(zelk::pagescript::kChannelMessage, nullptr));
