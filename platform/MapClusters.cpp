@@ -49,9 +49,11 @@ void MapClusters::setPoints(std::span<const Point> points) {
     indices_.resize(order.size());
     sumX_.assign(order.size() + 1, 0);
     sumY_.assign(order.size() + 1, 0);
+    positions_.resize(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
         keys_[k] = static_cast<std::uint32_t>(order[k] >> 32);
         indices_[k] = static_cast<std::uint32_t>(order[k]);
+        positions_[indices_[k]] = static_cast<std::uint32_t>(k);
         sumX_[k + 1] = sumX_[k] + points_[indices_[k]].x;
         sumY_[k + 1] = sumY_[k] + points_[indices_[k]].y;
     }
@@ -120,8 +122,10 @@ bool MapClusters::overlap(const Marker& a, const Marker& b, const View& view, co
 }
 
 std::vector<MapClusters::Marker> MapClusters::markersInView(const View& view, bool clustering,
-                                                            const Footprints& footprints) const {
+                                                            const Footprints& footprints,
+                                                            std::optional<std::uint32_t> leftOut) const {
     std::vector<Marker> markers;
+    const std::size_t skipped = leftOut && *leftOut < positions_.size() ? positions_[*leftOut] : keys_.size();
     auto inView = [&](double x, double y) {
         return x >= view.left && x <= view.right && y >= view.top && y <= view.bottom;
     };
@@ -130,7 +134,7 @@ std::vector<MapClusters::Marker> MapClusters::markersInView(const View& view, bo
         walk(view, kLevels, [&](std::size_t begin, std::size_t end, bool) {
             for (std::size_t k = begin; k < end; ++k) {
                 const Point& point = points_[indices_[k]];
-                if (inView(point.x, point.y)) {
+                if (k != skipped && inView(point.x, point.y)) {
                     alone.push_back(indices_[k]);
                 }
             }
@@ -175,16 +179,26 @@ std::vector<MapClusters::Marker> MapClusters::markersInView(const View& view, bo
     };
     walk(view, level, [&](std::size_t begin, std::size_t end, bool deepest) {
         const bool fine = view.worldPixels / static_cast<double>(1u << kLevels) <= kClusterCellPixels / 4;
-        if (end - begin == 1 || (deepest && !fine)) {
+        const bool holdsSkipped = skipped >= begin && skipped < end;
+        if (end - begin == 1 || (deepest && !fine) || (holdsSkipped && end - begin == 2)) {
             // One by one: a lone point, or the closest zooms, where even the deepest cells are large.
             for (std::size_t k = begin; k < end; ++k) {
-                const Point& point = points_[indices_[k]];
-                add(point.x, point.y, 1, indices_[k]);
+                if (k != skipped) {
+                    const Point& point = points_[indices_[k]];
+                    add(point.x, point.y, 1, indices_[k]);
+                }
             }
             return;
         }
-        add(sumX_[end] - sumX_[begin], sumY_[end] - sumY_[begin], static_cast<int>(end - begin),
-            indices_[begin]);
+        double sumX = sumX_[end] - sumX_[begin];
+        double sumY = sumY_[end] - sumY_[begin];
+        int count = static_cast<int>(end - begin);
+        if (holdsSkipped) {
+            sumX -= points_[indices_[skipped]].x;
+            sumY -= points_[indices_[skipped]].y;
+            --count;
+        }
+        add(sumX, sumY, count, indices_[begin]);
     });
 
     for (std::uint64_t key : groupOrder) {

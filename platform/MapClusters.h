@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -60,10 +61,12 @@ class MapClusters {
     std::size_t size() const { return keys_.size(); }
 
     // The markers for the view. With clustering off (the closest zoom) every point in view stands alone, in
-    // index order, at most kMostAlone of them.
-    std::vector<Marker> markersInView(const View& view, bool clustering, const Footprints& footprints) const;
+    // index order, at most kMostAlone of them. The point left out (the selected one, which the map draws on
+    // its own) is in no marker and no count.
+    std::vector<Marker> markersInView(const View& view, bool clustering, const Footprints& footprints,
+                                      std::optional<std::uint32_t> leftOut = std::nullopt) const;
 
-    // The width and height of a marker's footprint, and whether two markers' footprints touch.
+    // A marker's footprint around its point (left, top, right, bottom), and whether two footprints touch.
     static std::array<double, 4> footprintOf(const Marker& marker, const Footprints& footprints);
     static bool overlap(const Marker& a, const Marker& b, const View& view, const Footprints& footprints);
 
@@ -80,10 +83,11 @@ class MapClusters {
     void descend(const View& view, int targetLevel, int level, std::uint32_t cellX, std::uint32_t cellY,
                  std::size_t begin, std::size_t end, const Visit& visit) const;
 
-    std::vector<std::uint32_t> keys_;     // Z-order keys, ascending
-    std::vector<std::uint32_t> indices_;  // the point of each key
-    std::vector<Point> points_;           // by index
-    std::vector<double> sumX_;            // running sums in key order, one more than keys
+    std::vector<std::uint32_t> keys_;       // Z-order keys, ascending
+    std::vector<std::uint32_t> indices_;    // the point of each key
+    std::vector<std::uint32_t> positions_;  // the key of each point
+    std::vector<Point> points_;             // by index
+    std::vector<double> sumX_;              // running sums in key order, one more than keys
     std::vector<double> sumY_;
 };
 

@@ -380,9 +380,19 @@ void GtkMapView::refresh() {
                                  centreY + (height / 2 + kViewMarginPixels) / world, world};
     const bool clustering = zoom < shumate_map_source_get_max_zoom_level(source_.get());
 
+    // The selected annotation keeps its own marker (below) and is counted in no cluster.
+    std::optional<std::uint32_t> selectedIndex;
+    if (selected_) {
+        const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                        [&](const Entry& entry) { return entry.annotation == selected_; });
+        if (found != entries_.end()) {
+            selectedIndex = static_cast<std::uint32_t>(found - entries_.begin());
+        }
+    }
     std::vector<std::uint32_t> alone;
     std::vector<Cluster> wantedClusters;
-    for (const MapClusters::Marker& marker : clustering_.markersInView(view, clustering, *footprints_)) {
+    for (const MapClusters::Marker& marker :
+         clustering_.markersInView(view, clustering, *footprints_, selectedIndex)) {
         if (marker.count == 1) {
             alone.push_back(marker.index);
         } else {

@@ -109,6 +109,17 @@ TEST(MapClustersTest, AStoreOnItsOwnIsAPinAndTheClosestZoomShowsEveryPointInOrde
     EXPECT_DOUBLE_EQ(lone.x, island.x);
     EXPECT_EQ(total(markers), 501);
 
+    // The selected point is drawn on its own: it is in no marker and no count, in a crowd or alone.
+    for (std::uint32_t selected : {7u, 500u}) {
+        SCOPED_TRACE(selected);
+        const auto without =
+            clusters.markersInView(viewAround(at(58.3, 18.1), 7), true, footprints, selected);
+        EXPECT_EQ(total(without), 500);
+        for (const auto& marker : without) {
+            EXPECT_FALSE(marker.count == 1 && marker.index == selected);
+        }
+    }
+
     // Nothing clusters: the points on one spot stand alone, the first ones of them.
     const auto close = clusters.markersInView(viewAround(at(59.0, 18.0), 19), false, footprints);
     ASSERT_EQ(close.size(), MapClusters::kMostAlone);
@@ -116,6 +127,9 @@ TEST(MapClustersTest, AStoreOnItsOwnIsAPinAndTheClosestZoomShowsEveryPointInOrde
         EXPECT_EQ(close[i].index, i);
         EXPECT_EQ(close[i].count, 1);
     }
+    const auto closeWithout = clusters.markersInView(viewAround(at(59.0, 18.0), 19), false, footprints, 3);
+    ASSERT_EQ(closeWithout.size(), MapClusters::kMostAlone);
+    EXPECT_EQ(closeWithout[3].index, 4u);
 }
 
 }  // namespace
