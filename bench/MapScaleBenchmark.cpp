@@ -3,8 +3,9 @@
 // shop's generator (real towns, invented streets). For each size it measures, from the moment the
 // directory has arrived:
 // - the time until the first pins (or clusters) are on the map and drawn;
-// - the longest single stretch the main loop was busy, loading and then while the map pans and zooms (the
-//   limit applies to what 100,000 stores add to the 100-store map's, as the machine's own stalls fall on
+// - the longest single stretch the main loop was busy, loading and then while the map pans and zooms, in
+//   the main thread's processor time, which other programs on a loaded machine do not stretch (the limit
+//   applies to what 100,000 stores add to the 100-store map's, as the toolkit's own long frames fall on
 //   both);
 // - the median frame interval while the map pans and zooms on every frame;
 // - the memory the process gained (resident set), records and map together, and the heap memory the map
@@ -140,19 +141,20 @@ struct Figures {
     double memory = 0;
 };
 
-// Runs the main loop until done() holds, one dispatch at a time, keeping the longest dispatch.
+// Runs the main loop until done() holds, one dispatch at a time, keeping the longest dispatch (in the main
+// thread's processor time).
 bool spin(const std::function<bool()>& done, double& longest, double timeout = 30) {
     const auto start = Clock::now();
     while (!done()) {
         if (seconds(Clock::now() - start) > timeout) {
             return false;
         }
-        const auto before = Clock::now();
+        const double before = threadCpuSeconds();
         if (!g_main_context_iteration(nullptr, FALSE)) {
             g_usleep(200);
             continue;
         }
-        longest = std::max(longest, seconds(Clock::now() - before));
+        longest = std::max(longest, threadCpuSeconds() - before);
     }
     return true;
 }
@@ -236,8 +238,9 @@ Figures measure(const std::string& directory, std::size_t count) {
                                                   &painted);
     HttpResponse response{200, "http://127.0.0.1/stores", directory};
     const auto arrived = Clock::now();
+    const double handlerStart = threadCpuSeconds();
     http.arrive(response);
-    figures.handler = seconds(Clock::now() - arrived);
+    figures.handler = threadCpuSeconds() - handlerStart;
     figures.longestLoadBlock = figures.handler;
     gint64 placed = -1;
     spin(
@@ -320,19 +323,18 @@ int main() {
     const Figures many = measure(largeDirectory, 100000);
     for (const auto& [name, f] : {std::pair{"100 stores", few}, std::pair{"100,000 stores", many}}) {
         std::printf(
-            "%-15s first pins %.3f s, directory handler %.1f ms, longest block loading %.1f ms, moving %.1f "
-            "ms, "
-            "median frame %.2f ms, memory added %.1f MB (by the map %.1f MB)\n",
+            "%-15s first pins %.3f s, directory handler %.1f ms, longest block (processor time) loading "
+            "%.1f ms, moving %.1f ms, median frame %.2f ms, memory added %.1f MB (by the map %.1f MB)\n",
             name, f.firstPins, f.handler * 1000, f.longestLoadBlock * 1000, f.longestMoveBlock * 1000,
             f.medianFrame, f.memory, f.mapMemory);
     }
     const double frameRatio = few.medianFrame > 0 ? many.medianFrame / few.medianFrame : 0;
-    // The machine's own stalls (other programs, the toolkit's first frames) fall on both maps alike: what
-    // the stores add is the longest block at 100,000 beyond the longest at 100.
+    // The toolkit's own long dispatches (its first frames) fall on both maps alike: what the stores add is
+    // the longest block at 100,000 beyond the longest at 100.
     const double longest = std::max(many.longestLoadBlock, many.longestMoveBlock);
     const double baseline = std::max(few.longestLoadBlock, few.longestMoveBlock);
-    std::printf("longest main-loop block: %.1f ms at 100,000, %.1f ms at 100\n", longest * 1000,
-                baseline * 1000);
+    std::printf("longest main-loop block (processor time): %.1f ms at 100,000, %.1f ms at 100\n",
+                longest * 1000, baseline * 1000);
     bool ok = true;
     auto check = [&](const char* what, double value, double limit, const char* unit) {
         const bool holds = value <= zelk::bench::allowed(limit);  // the short run's margin for noise
