@@ -31,10 +31,16 @@ PageScriptChannel::PageScriptChannel(Fallback fallback)
     scriptsKeptOpen_ = fcntl(pipe[0], F_DUPFD_CLOEXEC, 0);
     answers_ = socket[0];
     extensionAnswers_ = socket[1];
-    // Ahead of the main loop's other work: an answer completes a sync tick.
-    source_ = g_unix_fd_add_full(G_PRIORITY_HIGH, answers_,
-                                 static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                                 &PageScriptChannel::onReadable, this, nullptr);
+    // Ahead of the main loop's other work: an answer completes a sync tick. A source that may not recurse
+    // has its descriptor taken out of the main loop's poll and put back around every dispatch, and GLib
+    // wakes its loop for each change; the answers are taken in order whichever call reads them.
+    GSource* source =
+        g_unix_fd_source_new(answers_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
+    g_source_set_priority(source, G_PRIORITY_HIGH);
+    g_source_set_can_recurse(source, TRUE);
+    g_source_set_callback(source, G_SOURCE_FUNC(&PageScriptChannel::onReadable), this, nullptr);
+    source_ = g_source_attach(source, nullptr);
+    g_source_unref(source);
 }
 
 PageScriptChannel::~PageScriptChannel() {
