@@ -44,8 +44,10 @@ constexpr Shortcut kShortcuts[] = {
 };
 
 GObjectPtr<GtkBuilder> loadLayout(WebKitEnvironment& environment) {
-    // The layout names WebKitWebView, and gives it the app's network session and web context.
+    // The layout names WebKitWebView, and gives it the app's network session and web context; it names the
+    // progress overlay's layer too.
     g_type_ensure(WEBKIT_TYPE_WEB_VIEW);
+    g_type_ensure(GtkProgressOverlay::layerType());
     auto builder = GObjectPtr<GtkBuilder>::adopt(gtk_builder_new());
     gtk_builder_expose_object(builder.get(), "network_session", G_OBJECT(environment.session()));
     gtk_builder_expose_object(builder.get(), "web_context", G_OBJECT(environment.context()));
@@ -263,7 +265,8 @@ void BrowserWindow::connectKeyboardAndMouse() {
         gtk_widget_add_controller(GTK_WIDGET(window_), shortcuts);
     }
 
-    // Every other key is blocked while a page loads, as every click is.
+    // Every other key is blocked while a page loads, as every click on the app's screen is; the keys that
+    // close the window or quit go on to the application's accelerators.
     GtkEventController* keys = gtk_event_controller_key_new();
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
     g_signal_connect(keys, "key-pressed", G_CALLBACK(&BrowserWindow::onKeyPressed), this);
@@ -355,14 +358,36 @@ gboolean BrowserWindow::onShortcut(GtkWidget*, GVariant* arguments, gpointer dat
                : FALSE;
 }
 
-gboolean BrowserWindow::onKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType,
+gboolean BrowserWindow::onKeyPressed(GtkEventControllerKey* controller, guint keyval, guint, GdkModifierType,
                                      gpointer data) {
     // Escape has a shortcut of its own, which may stop the load.
     if (keyval == GDK_KEY_Escape) {
         return FALSE;
     }
     auto* self = static_cast<BrowserWindow*>(data);
-    return CommandRules::decide(Command::otherKey, self->commandState()) == Action::swallow ? TRUE : FALSE;
+    const Command command =
+        self->isCloseOrQuitKey(gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller)))
+            ? Command::closeOrQuit
+            : Command::otherKey;
+    return CommandRules::decide(command, self->commandState()) == Action::swallow ? TRUE : FALSE;
+}
+
+bool BrowserWindow::isCloseOrQuitKey(GdkEvent* event) const {
+    GtkApplication* application = gtk_window_get_application(window_);
+    if (!application || !event) {
+        return false;
+    }
+    // The keys are the application's accelerators for the two actions, whatever they were set to.
+    for (const char* action : {"window.close", "app.quit"}) {
+        g_auto(GStrv) accels = gtk_application_get_accels_for_action(application, action);
+        for (char** accel = accels; *accel; ++accel) {
+            auto trigger = GObjectPtr<GtkShortcutTrigger>::adopt(gtk_shortcut_trigger_parse_string(*accel));
+            if (trigger && gtk_shortcut_trigger_trigger(trigger.get(), event, FALSE) != GDK_KEY_MATCH_NONE) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void BrowserWindow::onHistoryButton(GtkGestureClick* gesture, int, double, double, gpointer data) {

@@ -82,6 +82,8 @@ class BrowserWindow {
                                  GdkModifierType state, gpointer data);
     static void onHistoryButton(GtkGestureClick* gesture, int presses, double x, double y, gpointer data);
     bool focusIsInText() const;
+    // Whether the key event is Ctrl+W or Ctrl+Q (the window's close, the app's quit).
+    bool isCloseOrQuitKey(GdkEvent* event) const;
     void setUpScreenOnceShown();
 
     Services services_;

@@ -3,8 +3,12 @@
 namespace zelk {
 
 CommandRules::Action CommandRules::decide(Command command, const State& state) {
+    if (command == Command::closeOrQuit) {
+        return Action::pass;
+    }
     if (state.loading) {
-        // The overlay blocks every key as it blocks every click; Escape is the way out of a stalled page.
+        // The overlay blocks every key as it blocks every click on the app's screen; Escape is the way out
+        // of a stalled page.
         return command == Command::escape ? Action::stopLoading : Action::swallow;
     }
     if (command == Command::otherKey) {

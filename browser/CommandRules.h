@@ -20,6 +20,9 @@ class CommandRules {
         zoomIn,
         zoomOut,
         zoomReset,
+        // Ctrl+W and Ctrl+Q: closing the window and quitting belong to the desktop, like the window's
+        // buttons, and no state of the app's screen holds them back.
+        closeOrQuit,
         // Any other key.
         otherKey,
     };
@@ -43,7 +46,7 @@ class CommandRules {
     };
 
     struct State {
-        // A page loads behind the progress overlay, which blocks every input.
+        // A page loads behind the progress overlay, which blocks every input to the app's screen.
         bool loading = false;
         bool alertShown = false;
         bool menuShown = false;

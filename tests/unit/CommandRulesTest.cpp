@@ -46,6 +46,8 @@ TEST(CommandRules, WhatEachCommandDoesInEachState) {
         {"loading", loading, Command::find, Action::swallow},
         {"loading", loading, Command::back, Action::swallow},
         {"loading", loading, Command::otherKey, Action::swallow},
+        {"loading", loading, Command::closeOrQuit, Action::pass},
+        {"alert", alert, Command::closeOrQuit, Action::pass},
         {"loading while searching", loadingWhileSearching, Command::escape, Action::stopLoading},
         {"alert", alert, Command::escape, Action::closeAlert},
         {"alert", alert, Command::find, Action::pass},
