@@ -5,7 +5,8 @@
 namespace zelk {
 
 // One shared full-screen overlay with an activity indicator in a small dark box. Shown with a clear mask
-// that swallows every touch without dimming; shows are not counted: one dismiss ends it.
+// that swallows every touch on the app's screen without dimming (the window's own controls, which are the
+// desktop's, stay usable); shows are not counted: one dismiss ends it.
 class ProgressOverlay {
   public:
     virtual ~ProgressOverlay() = default;

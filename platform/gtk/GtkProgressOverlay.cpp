@@ -6,6 +6,61 @@ namespace zelk {
 
 namespace {
 
+struct ZelkProgressLayer {
+    GtkBox parent;
+};
+
+struct ZelkProgressLayerClass {
+    GtkBoxClass parentClass;
+};
+
+G_DEFINE_TYPE(ZelkProgressLayer, zelk_progress_layer, GTK_TYPE_BOX)
+
+// Set while a layer looks at what lies below it: that look asks the layer again.
+bool lookingBelow = false;
+
+// Whether a press on the widget belongs to the desktop: on a title bar's window buttons, or on the bar
+// itself (its drag area, a title or a spinner in it) with none of the app's controls in between.
+bool belongsToTheDesktop(GtkWidget* widget) {
+    bool inControl = false;
+    for (GtkWidget* up = widget; up != nullptr; up = gtk_widget_get_parent(up)) {
+        if (GTK_IS_WINDOW_CONTROLS(up)) {
+            return true;
+        }
+        if (GTK_IS_WINDOW_HANDLE(up)) {
+            return !inControl;
+        }
+        if (gtk_widget_get_focusable(up) || GTK_IS_BUTTON(up) || GTK_IS_EDITABLE(up)) {
+            inControl = true;
+        }
+    }
+    return false;
+}
+
+gboolean layerContains(GtkWidget* layer, double x, double y) {
+    if (lookingBelow || !GTK_WIDGET_CLASS(zelk_progress_layer_parent_class)->contains(layer, x, y)) {
+        return FALSE;
+    }
+    GtkWidget* parent = gtk_widget_get_parent(layer);
+    const graphene_point_t point = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
+    graphene_point_t inParent;
+    if (parent == nullptr || !gtk_widget_compute_point(layer, parent, &point, &inParent)) {
+        return TRUE;
+    }
+    // The pick passes over this layer while the flag is up, so it finds what the pointer would reach
+    // without it.
+    lookingBelow = true;
+    GtkWidget* below = gtk_widget_pick(parent, inParent.x, inParent.y, GTK_PICK_DEFAULT);
+    lookingBelow = false;
+    return belongsToTheDesktop(below) ? FALSE : TRUE;
+}
+
+void zelk_progress_layer_class_init(ZelkProgressLayerClass* klass) {
+    GTK_WIDGET_CLASS(klass)->contains = &layerContains;
+}
+
+void zelk_progress_layer_init(ZelkProgressLayer*) {}
+
 void claimPress(GtkGestureClick* gesture, int, double, double, gpointer) {
     gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
 }
@@ -15,6 +70,10 @@ gboolean swallowScroll(GtkEventControllerScroll*, double, double, gpointer) {
 }
 
 }  // namespace
+
+GType GtkProgressOverlay::layerType() {
+    return zelk_progress_layer_get_type();
+}
 
 GtkProgressOverlay::GtkProgressOverlay(GtkWidget* layer, GtkWidget* box, GtkSpinner* spinner,
                                        GtkButton* stopButton)

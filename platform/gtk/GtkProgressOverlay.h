@@ -13,9 +13,17 @@ namespace zelk {
 // every click, touch and scroll from the moment it is shown (the window asks isShown() before it handles a
 // key), and in its middle a small dark box with a spinner. The box appears only after a short delay, so
 // that a fast page load does not flicker; input is blocked from the start either way.
+//
+// The window's own controls are the desktop's, not the app's: where the layer lies over a title bar's
+// window buttons or over the bare bar (where a drag moves the window), it lets the pointer through; over
+// every control the app has put into a bar it blocks as everywhere else.
 class GtkProgressOverlay : public ProgressOverlay {
   public:
     static constexpr guint kBoxDelayMilliseconds = 150;
+
+    // The layer's widget type, "ZelkProgressLayer" in a layout: a GtkBox with the pass-through above.
+    // Registered by this call, which a layout naming it needs first.
+    static GType layerType();
 
     // layer: the full-window layer; box: the dark box (hidden until the delay has passed); stopButton: in
     // the box, hidden until a Stop control is asked for.
