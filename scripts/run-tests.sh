@@ -3,9 +3,9 @@
 #   build            build-tests/ with warnings as errors
 #   sanitizer-build  build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer (beside "tests")
 #   tests            unit, integration, GTK, UI and formatting tests in build-tests/
-#   fuzz             the fuzz targets for 30 s each, when clang is installed (beside the sanitizer tests)
 #   sanitizer-*      the tests again against build-sanitize/ (the GTK and UI tests drive the sanitizer build
-#                    of the app)
+#                    of the app), right after the sanitizer build, beside "tests"
+#   fuzz             the fuzz targets for 30 s each, when clang is installed, once "tests" is done
 #   benchmarks       every benchmark once in its short mode (ZELK_BENCH_SHORT=1), alone, last
 # The UI tests start their own X server (Xvfb), D-Bus session and demo shop, each on its own. A failing
 # stage prints its log; the logs of all stages are in build-tests/logs/.
@@ -45,14 +45,28 @@ summary() {
 }
 tests() { ctest --test-dir "$1" --output-on-failure --parallel "$jobs" "${@:2}"; }
 
-# Stages overlap where one mostly builds and the other mostly waits (the UI tests wait on the app); the
-# benchmarks come last, alone.
+# Stages overlap where one mostly builds and the other mostly waits (the UI tests wait on the app): the
+# sanitizer build and then its tests run beside the first tests, the fuzz round beside the rest of them;
+# the benchmarks come last, alone.
 stage build "$top/scripts/setup.sh" "$build" -DZELK_WERROR=ON || exit 1
-stage sanitizer-build "$top/scripts/setup.sh" "$sanitize" -DZELK_WERROR=ON -DZELK_SANITIZE=ON \
-  -DZELK_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug &
-sanitizer_build=$!
+
+sanitizer() {
+  stage sanitizer-build "$top/scripts/setup.sh" "$sanitize" -DZELK_WERROR=ON -DZELK_SANITIZE=ON \
+    -DZELK_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug || return 1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  # Leaks are errors. intercept_tls_get_addr=0: this toolchain's LeakSanitizer crashes reading the dynamic
+  # TLS of modules loaded later (glib-networking's TLS backend); static TLS and stacks are still scanned.
+  ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0:abort_on_error=1 \
+    stage sanitizer-tests tests "$sanitize" --label-regex 'unit|integration' || true
+  # The app and the GTK tests leave GTK's, fontconfig's and WebKit's one-time allocations behind at exit by
+  # design: leak checking there would report the toolkit, not this code. The sanitizers slow the app down
+  # about threefold; the UI tests' time limits scale with it.
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ZELK_UI_TIME_SCALE=3 \
+    stage sanitizer-ui tests "$sanitize" --label-regex ui || true
+}
+sanitizer &
+sanitizer=$!
 stage tests tests "$build" --label-exclude bench || true
-wait "$sanitizer_build" || exit 1
 
 # The fuzz targets for 30 s each, all at once, when clang is there (scripts/run-fuzz.sh).
 fuzz=
@@ -60,17 +74,10 @@ if command -v clang++ >/dev/null; then
   stage fuzz "$top/scripts/run-fuzz.sh" 30 &
   fuzz=$!
 fi
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Leaks are errors. intercept_tls_get_addr=0: this toolchain's LeakSanitizer crashes reading the dynamic TLS
-# of modules loaded later (glib-networking's TLS backend); static TLS and stacks are still scanned.
-ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0:abort_on_error=1 \
-  stage sanitizer-tests tests "$sanitize" --label-regex 'unit|integration' || true
-# The app and the GTK tests leave GTK's, fontconfig's and WebKit's one-time allocations behind at exit by
-# design: leak checking there would report the toolkit, not this code. The sanitizers slow the app down
-# about threefold; the UI tests' time limits scale with it.
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ZELK_UI_TIME_SCALE=3 \
-  stage sanitizer-ui tests "$sanitize" --label-regex ui || true
+sanitizer_status=0
+wait "$sanitizer" || sanitizer_status=$?
 [ -z "$fuzz" ] || wait "$fuzz" || true
+[ "$sanitizer_status" = 0 ] || exit 1
 
 stage benchmarks tests "$build" --label-regex bench || true
 
