@@ -3,6 +3,7 @@
 #include <gio/gunixfdlist.h>
 #include <gtk/gtk.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -18,6 +19,13 @@ namespace {
 // what it does.
 constexpr const char* kNavigationScript = "window.location.assign(url);";
 constexpr const char* kNavigationWorld = "zelk-navigation";
+
+// Tab presses on the way through the page at once: more than a typist gets ahead of the web process.
+constexpr std::size_t kTabsToThePage = 8;
+
+bool isTab(guint keyval) {
+    return keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab;
+}
 
 struct ScriptCall {
     WebView::ScriptCompletion completion;
@@ -59,13 +67,96 @@ GtkWebView::GtkWebView(WebKitWebView* webView)
             gtk_widget_set_can_focus(child, FALSE);
         }
     }
+    handlers_[4] = g_signal_connect(webView, "notify::root", G_CALLBACK(&GtkWebView::onRootChanged), this);
+    followWindow();
 }
 
 GtkWebView::~GtkWebView() {
     for (gulong handler : handlers_) {
         g_signal_handler_disconnect(view_.get(), handler);
     }
+    leaveWindow();
+    forgetTabs();
     g_cancellable_cancel(pending_.get());
+}
+
+// A key the page does not take comes back from WebKit as the same event, put on the display's queue again,
+// and goes from the window to the focused widget like any other key. A Tab past the page's last link (or a
+// Shift+Tab before its first) has by then moved the focus out of the page already, and the window would
+// move it once more for the same press: one control would be skipped. The window's key controller here runs
+// before anything else sees the key (capture phase) and stops such a Tab on its way back. A Tab that comes
+// back with the focus still in the page moves it on as the window's own Tab does.
+void GtkWebView::followWindow() {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view_.get()));
+    GtkWidget* window = root ? GTK_WIDGET(root) : nullptr;
+    if (windowKeys_ && gtk_event_controller_get_widget(windowKeys_) == window) {
+        return;
+    }
+    leaveWindow();
+    if (!window) {
+        return;
+    }
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_name(keys, "zelk-page-tab");
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(&GtkWebView::onWindowKeyPressed), this);
+    gtk_widget_add_controller(window, keys);
+    windowKeys_ = keys;
+    g_object_add_weak_pointer(G_OBJECT(keys), reinterpret_cast<gpointer*>(&windowKeys_));
+}
+
+void GtkWebView::leaveWindow() {
+    if (!windowKeys_) {
+        return;
+    }
+    GtkEventController* keys = windowKeys_;
+    g_object_remove_weak_pointer(G_OBJECT(keys), reinterpret_cast<gpointer*>(&windowKeys_));
+    windowKeys_ = nullptr;
+    g_signal_handlers_disconnect_by_data(keys, this);
+    gtk_widget_remove_controller(gtk_event_controller_get_widget(keys), keys);
+}
+
+void GtkWebView::onRootChanged(GObject*, GParamSpec*, gpointer data) {
+    static_cast<GtkWebView*>(data)->followWindow();
+}
+
+bool GtkWebView::focusIsInside() const {
+    GtkWidget* view = GTK_WIDGET(view_.get());
+    GtkRoot* root = gtk_widget_get_root(view);
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    return focus && (focus == view || gtk_widget_is_ancestor(focus, view));
+}
+
+void GtkWebView::forgetTabs() {
+    for (GdkEvent* event : tabsToThePage_) {
+        gdk_event_unref(event);
+    }
+    tabsToThePage_.clear();
+}
+
+gboolean GtkWebView::onWindowKeyPressed(GtkEventControllerKey* keys, guint keyval, guint, GdkModifierType,
+                                        gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(keys));
+    if (!event || !isTab(keyval)) {
+        return GDK_EVENT_PROPAGATE;
+    }
+    for (auto sent = self->tabsToThePage_.begin(); sent != self->tabsToThePage_.end(); ++sent) {
+        if (*sent == event) {
+            // Back from the page, which did not take it.
+            self->tabsToThePage_.erase(sent);
+            gdk_event_unref(event);
+            return self->focusIsInside() ? GDK_EVENT_PROPAGATE : GDK_EVENT_STOP;
+        }
+    }
+    if (self->focusIsInside()) {
+        self->tabsToThePage_.push_back(gdk_event_ref(event));
+        if (self->tabsToThePage_.size() > kTabsToThePage) {
+            gdk_event_unref(self->tabsToThePage_.front());
+            self->tabsToThePage_.pop_front();
+        }
+    }
+    return GDK_EVENT_PROPAGATE;
 }
 
 void GtkWebView::loadRequest(const std::string& url) {

@@ -3,6 +3,7 @@
 #include <webkit/webkit.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,9 @@ namespace zelk {
 //   committed load offers a channel of its own; until the page's extension has taken it, and without the
 //   extension, WebKit's own evaluation answers. The results are the same either way: the text of a string
 //   or a number, nothing for any other value or a script that failed.
+// - Tab and Shift+Tab past the page's last or first link move the keyboard focus out of the page by one
+//   control: WebKit moves it out itself and then hands the same key back to the window, whose own move of
+//   the focus for that key is stopped.
 class GtkWebView : public WebView {
   public:
     explicit GtkWebView(WebKitWebView* webView);
@@ -57,17 +61,31 @@ class GtkWebView : public WebView {
     static void onScriptEvaluated(GObject* source, GAsyncResult* result, gpointer data);
     static void onScriptChannelTaken(GObject* source, GAsyncResult* result, gpointer data);
     static void onDesktopLaunched(GObject* source, GAsyncResult* result, gpointer data);
+    static void onRootChanged(GObject* view, GParamSpec* property, gpointer data);
+    static gboolean onWindowKeyPressed(GtkEventControllerKey* keys, guint keyval, guint keycode,
+                                       GdkModifierType state, gpointer data);
 
     void evaluateInWebKit(const std::string& script, ScriptCompletion completion);
     void offerScriptChannel();
     void navigateFromThePage(const std::string& url);
     void openOnDesktop(const std::string& url);
+    void followWindow();
+    void leaveWindow();
+    bool focusIsInside() const;
+    void forgetTabs();
 
     GObjectPtr<WebKitWebView> view_;
     WebViewEvents* events_ = nullptr;
     // Cancelled when the view goes: evaluations and launches still running end without calling back.
     GObjectPtr<GCancellable> pending_;
-    gulong handlers_[4] = {};
+    gulong handlers_[5] = {};
+    // The key controller this view puts on its window (the window owns it), to see the keys WebKit hands
+    // back; cleared if the window goes first.
+    GtkEventController* windowKeys_ = nullptr;
+    // The Tab presses that went to the page and may come back from WebKit, the newest last, a reference each
+    // (so that no later event can have the same address). A Tab the page takes never comes back; the oldest
+    // are let go.
+    std::deque<GdkEvent*> tabsToThePage_;
     // The redirect target the app's rule refused last, for the failure WebKit reports next.
     std::string refusedRedirect_;
     // Scripts go to the current page through the web process extension on this channel once it has taken

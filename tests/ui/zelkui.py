@@ -529,7 +529,7 @@ class Session:
         Atspi.generate_mouse_event(int(x), int(y), "abs")
 
     def press_key(self, keysym_name, times=1):
-        keysym = {"Tab": 0xFF09, "Return": 0xFF0D, "Escape": 0xFF1B, "slash": 0x2F, "End": 0xFF57,
+        keysym = {"Tab": 0xFF09, "ISO_Left_Tab": 0xFE20, "Return": 0xFF0D, "Escape": 0xFF1B, "slash": 0x2F, "End": 0xFF57,
                   "Home": 0xFF50}[keysym_name]
         for _ in range(times):
             Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
