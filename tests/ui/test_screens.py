@@ -269,26 +269,35 @@ def png_size(path):
     return struct.unpack(">II", header[16:24])
 
 
-def check_metainfo(style, folder):
-    """Every screenshot the metainfo names in this style is one this test made, at the size it says."""
+def check_metainfo(style, sizes, folder):
+    """Every screenshot the metainfo names in this style is at one of the sizes the screens are taken at,
+    and those at the sizes of this run are ones it made, at the size the metainfo says."""
     images = xml.etree.ElementTree.parse(METAINFO).getroot().iter("image")
     named = [image for image in images if f"-{style}-" in os.path.basename(image.text)]
+    checked = 0
     for image in named:
-        path = os.path.join(folder, os.path.basename(image.text))
+        name = os.path.basename(image.text)
+        size = next((size for size in SIZES if name.endswith(f"-{style}-{size[0]}x{size[1]}.png")), None)
+        if size is None:
+            raise zelkui.UiTestFailure(f"the metainfo names {name}, at a size no screen is taken at")
+        if size not in sizes:
+            continue
+        path = os.path.join(folder, name)
         if not os.path.exists(path):
-            raise zelkui.UiTestFailure(f"the metainfo names {os.path.basename(image.text)}, which no screen made")
+            raise zelkui.UiTestFailure(f"the metainfo names {name}, which no screen made")
         stated = (int(image.get("width")), int(image.get("height")))
         if png_size(path) != stated:
             raise zelkui.UiTestFailure(f"{path} is {png_size(path)}, the metainfo says {stated}")
-    print(f"the metainfo's {len(named)} screenshots in the {style} style: made at their sizes")
+        checked += 1
+    print(f"the metainfo's {checked} screenshots in the {style} style at {sizes}: made at their sizes")
 
 
-def test(style):
+def test(style, sizes=SIZES):
     os.environ["ZELK_LOCATION"] = USER_POSITION
     folder, data = test_more_menu.shop_data()
     measured, cycles = [], []
     try:
-        for size in SIZES:
+        for size in sizes:
             measures, stops = visit(style, size, data)
             measured += measures
             cycles += stops
@@ -300,9 +309,11 @@ def test(style):
             report.write("\n".join(measured) + "\n")
         with open(os.path.join(output, f"focus-{style}.txt"), "w") as report:
             report.write("\n".join(cycles) + "\n")
-    check_metainfo(style, screenshots_folder())
+    check_metainfo(style, sizes, screenshots_folder())
 
 
 if __name__ == "__main__":
+    # STYLE [WIDTHxHEIGHT]: one size, or every size one after the other.
     style = sys.argv[1] if len(sys.argv) > 1 else "light"
-    zelkui.run(lambda: test(style))
+    sizes = [tuple(int(n) for n in sys.argv[2].split("x"))] if len(sys.argv) > 2 else SIZES
+    zelkui.run(lambda: test(style, sizes))
