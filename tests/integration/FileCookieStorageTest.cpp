@@ -81,7 +81,9 @@ TEST_F(FileCookieStorageTest, LookupsByNameAndIdentitySeeStorageOrderAndSkipExpi
     EXPECT_EQ(storage.firstCookieNamed("currentLocale")->value, "sv-SE");
     // A cookie that expires while stored is seen no more.
     FileCookieStorage second(dataHome.folder() + "/second.json");
-    const std::int64_t soon = std::time(nullptr) + 1;
+    // Expiry times are whole seconds: one second ahead may be a millisecond away, and the first look below
+    // would see it expired already on a busy machine.
+    const std::int64_t soon = std::time(nullptr) + 2;
     second.setCookie(cookie("currentLocale", "nb-NO", "soon.example", soon));
     second.setCookie(cookie("currentLocale", "de-DE", "later.example"));
     EXPECT_EQ(second.firstCookieNamed("currentLocale")->value, "nb-NO");
