@@ -33,7 +33,7 @@ fi
 
 # The test (ui_NAME, or NAME itself: gtk_platform), its time limit, environment and command, as ctest has
 # them, NUL-separated.
-mapfile -d '' spec < <(ctest --test-dir "$build" -R "^(ui_${name#ui_}|$name)\$" --show-only=json-v1 | python3 -c '
+mapfile -d '' fields < <(ctest --test-dir "$build" -R "^(ui_${name#ui_}|$name)\$" --show-only=json-v1 | python3 -c '
 import json, sys
 tests = json.load(sys.stdin)["tests"]
 if not tests:
@@ -42,19 +42,19 @@ properties = {p["name"]: p["value"] for p in tests[0].get("properties", [])}
 fields = [tests[0]["name"], str(int(float(properties.get("TIMEOUT", 1500))))] + properties.get("ENVIRONMENT", []) + ["--"] + tests[0]["command"]
 sys.stdout.write("".join(field + "\0" for field in fields))
 ')
-if [ "${#spec[@]}" -lt 4 ]; then
+if [ "${#fields[@]}" -lt 4 ]; then
   echo "stress-ui: no test ui_${name#ui_} or $name in $build" >&2
   exit 2
 fi
-test=${spec[0]}
-limit=${spec[1]}
+test=${fields[0]}
+limit=${fields[1]}
 environment=()
 index=2
-while [ "${spec[$index]}" != "--" ]; do
-  environment+=("${spec[$index]}")
+while [ "${fields[$index]}" != "--" ]; do
+  environment+=("${fields[$index]}")
   index=$((index + 1))
 done
-command=("${spec[@]:$((index + 1))}")
+command=("${fields[@]:$((index + 1))}")
 
 out=$build/tests/ui/stress/${test#ui_}
 rm -rf "$out"
