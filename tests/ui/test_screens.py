@@ -86,21 +86,28 @@ def pixbuf(path):
     return contrast.GdkPixbuf.Pixbuf.new_from_file(path)
 
 
-def changed_box(before_path, after_path, bottom):
-    """x, y, width, height of the pixels that differ between two screenshots, above the row bottom."""
+def changed_in(before_path, after_path, area, what="on the screen"):
+    """x, y, width, height of the pixels that differ between two screenshots within the area
+    (left, top, right, bottom; cut to the picture)."""
     before, after = pixbuf(before_path), pixbuf(after_path)
     old, new = before.get_pixels(), after.get_pixels()
     stride, channels = after.get_rowstride(), after.get_n_channels()
+    left, top, right, bottom = area
     xs, ys = [], []
-    for row in range(0, min(int(bottom), after.get_height())):
-        for column in range(after.get_width()):
+    for row in range(max(0, int(top)), int(min(bottom, after.get_height()))):
+        for column in range(max(0, int(left)), int(min(right, after.get_width()))):
             index = row * stride + column * channels
             if old[index:index + 3] != new[index:index + 3]:
                 xs.append(column)
                 ys.append(row)
     if not xs:
-        raise zelkui.UiTestFailure("nothing changed on the screen")
+        raise zelkui.UiTestFailure(f"nothing changed {what}")
     return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
+def changed_box(before_path, after_path, bottom):
+    """x, y, width, height of the pixels that differ between two screenshots, above the row bottom."""
+    return changed_in(before_path, after_path, (0, 0, float("inf"), bottom))
 
 
 def text_lines(path, box):

@@ -16,7 +16,7 @@ import types
 
 import contrast
 import zelkui
-from test_screens import changed_box, still_shot, text_lines
+from test_screens import changed_box, changed_in, still_shot, text_lines
 
 STORE = "Zelk Visby"
 USER_POSITION = "57.6409,18.10"
@@ -35,20 +35,9 @@ def focused(session):
 
 def changed_around(before_path, after_path, box, reach):
     """x, y, width, height of the pixels that differ between two screenshots within reach of the box."""
-    before, after = (contrast.GdkPixbuf.Pixbuf.new_from_file(path) for path in (before_path, after_path))
-    old, new = before.get_pixels(), after.get_pixels()
-    stride, channels = after.get_rowstride(), after.get_n_channels()
     x, y, width, height = box
-    xs, ys = [], []
-    for row in range(max(0, y - reach), min(after.get_height(), y + height + reach)):
-        for column in range(max(0, x - reach), min(after.get_width(), x + width + reach)):
-            index = row * stride + column * channels
-            if old[index:index + 3] != new[index:index + 3]:
-                xs.append(column)
-                ys.append(row)
-    if not xs:
-        raise zelkui.UiTestFailure("nothing changed around the pin")
-    return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+    return changed_in(before_path, after_path, (x - reach, y - reach, x + width + reach, y + height + reach),
+                      "around the pin")
 
 
 def settled(session, role, name):
