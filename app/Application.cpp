@@ -86,13 +86,32 @@ void reportFirstLoadWhenAsked() {
 void Application::onStartup(GApplication* application, gpointer data) {
     reportFirstLoadWhenAsked();
     // Only the first instance of a session gets here; a second one hands over to it and ends.
+    auto* self = static_cast<Application*>(data);
+    self->services_ = std::make_unique<Services>();
+    Services& services = *self->services_;
+    // The launch: the user agent, then the settings request, which runs while the window is built and shown
+    // behind the progress overlay; the browser screen is set up once the request has ended, as it would be
+    // after a request that blocked the launch.
+    services.delegate.applicationDidFinishLaunchingWithOptions([self] {
+        self->settingsEnded_ = true;
+        if (self->window_) {
+            self->window_->setUpScreen();
+        }
+    });
+    // The web view's user agent is the "UserAgent" default that the launch has registered. Its web process
+    // starts now, before the rest of the start-up.
+    std::string userAgent = services.httpClient.defaultUserAgent();
+    if (auto registered = services.userDefaults.objectForKey(keys::userAgentDefault)) {
+        userAgent = registered->asString().value_or(userAgent);
+    }
+    self->page_ =
+        std::make_unique<ShopPage>(WebKitEnvironment::Options{userAgent, webProcessExtensionsDirectory()});
+
     // libadwaita's style manager makes the window follow the system's light or dark style.
     adw_init();
     RendererChoice::chooseForDisplay(gdk_display_get_default());
     ApplicationActions::install(GTK_APPLICATION(application));
-    auto* self = static_cast<Application*>(data);
     self->darkStyle_ = std::make_unique<DarkStyle>();
-    self->services_ = std::make_unique<Services>();
 }
 
 void Application::onActivate(GApplication*, gpointer data) {
@@ -102,26 +121,12 @@ void Application::onActivate(GApplication*, gpointer data) {
         return;
     }
     Services& services = *self->services_;
-    // The user agent, then the settings request, which runs while the window is built and shown behind the
-    // progress overlay; the browser screen is set up once the request has ended, as it would be after a
-    // request that blocked the launch.
-    services.delegate.applicationDidFinishLaunchingWithOptions([self] {
-        self->settingsEnded_ = true;
-        if (self->window_) {
-            self->window_->setUpScreen();
-        }
-    });
-
-    std::string userAgent = services.httpClient.defaultUserAgent();
-    if (auto registered = services.userDefaults.objectForKey(keys::userAgentDefault)) {
-        userAgent = registered->asString().value_or(userAgent);
-    }
     self->window_ = std::make_unique<BrowserWindow>(
         self->application_.get(),
         BrowserWindow::Services{services.runLoop, services.cookieStorage, services.userDefaults,
                                 services.httpClient, services.networkActivity, services.jsonReader,
-                                services.systemInfo.locale, kSystemVersionWithStyledText, userAgent,
-                                webProcessExtensionsDirectory()});
+                                services.systemInfo.locale, kSystemVersionWithStyledText},
+        std::move(self->page_));
     self->window_->screen().setSyncTickMeter(services.tickMeter.get());
     ZelkAppDelegate& delegate = services.delegate;
     self->window_->screen().setSettingsRequester([&delegate](std::function<void()> ended) {
@@ -151,6 +156,7 @@ void Application::onShutdown(GApplication*, gpointer data) {
     }
     // The window and the screens go while GTK is still up.
     self->window_.reset();
+    self->page_.reset();
     self->darkStyle_.reset();
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/BrowserWindow.h"
 #include "app/DarkStyle.h"
+#include "app/ShopPage.h"
 #include "app/ZelkAppDelegate.h"
 #include "platform/glib/FileUserDefaults.h"
 #include "platform/glib/GLibRunLoop.h"
@@ -46,6 +47,8 @@ class Application {
     GObjectPtr<GtkApplication> application_;
     std::unique_ptr<Services> services_;
     std::unique_ptr<DarkStyle> darkStyle_;
+    // Made at start-up; the window takes it.
+    std::unique_ptr<ShopPage> page_;
     std::unique_ptr<BrowserWindow> window_;
     bool settingsEnded_ = false;
 };

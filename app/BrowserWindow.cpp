@@ -43,14 +43,10 @@ constexpr Shortcut kShortcuts[] = {
     {"slash", Command::slash, GTK_PHASE_BUBBLE},
 };
 
-GObjectPtr<GtkBuilder> loadLayout(WebKitEnvironment& environment) {
-    // The layout names WebKitWebView, and gives it the app's network session and web context; it names the
-    // progress overlay's layer too.
-    g_type_ensure(WEBKIT_TYPE_WEB_VIEW);
+GObjectPtr<GtkBuilder> loadLayout() {
+    // The layout names the progress overlay's layer.
     g_type_ensure(GtkProgressOverlay::layerType());
     auto builder = GObjectPtr<GtkBuilder>::adopt(gtk_builder_new());
-    gtk_builder_expose_object(builder.get(), "network_session", G_OBJECT(environment.session()));
-    gtk_builder_expose_object(builder.get(), "web_context", G_OBJECT(environment.context()));
     g_autoptr(GError) error = nullptr;
     if (!gtk_builder_add_from_resource(builder.get(), kWindowResource, &error)) {
         // The layout is compiled into the program: failing to read it is a build fault, not a user's.
@@ -70,11 +66,11 @@ T* BrowserWindow::object(const char* id) const {
     return reinterpret_cast<T*>(found);
 }
 
-BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
+BrowserWindow::BrowserWindow(GtkApplication* application, Services services, std::unique_ptr<ShopPage> page)
     : services_(std::move(services)),
-      environment_(WebKitEnvironment::Options{services_.userAgent, services_.webProcessExtensionsDirectory}),
-      cookieSync_(environment_.cookieManager(), services_.cookieStorage),
-      builder_(loadLayout(environment_)),
+      page_(std::move(page)),
+      cookieSync_(page_->environment().cookieManager(), services_.cookieStorage),
+      builder_(loadLayout()),
       window_(object<GtkWindow>("window")),
       css_(GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new())) {
     gtk_window_set_application(window_, application);
@@ -83,7 +79,8 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
                                                GTK_STYLE_PROVIDER(css_.get()),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
-    webView_ = std::make_unique<GtkWebView>(object<WebKitWebView>("web_view"));
+    webView_ = &page_->webView();
+    gtk_box_prepend(object<GtkBox>("page_box"), GTK_WIDGET(webView_->webKitWebView()));
     searchField_ = std::make_unique<GtkSearchFieldView>(GtkSearchFieldView::Widgets{
         .decorativeField = object<GtkButton>("bogus_search_field"),
         .decorativePlaceholder = object<GtkLabel>("bogus_search_placeholder"),
@@ -114,7 +111,7 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
         chrome.barButtons[index] = object<GtkWidget>(bar[index][1]);
     }
     chrome.badge = object<GtkLabel>("basket_badge");
-    chrome.webView = object<GtkWidget>("web_view");
+    chrome.webView = GTK_WIDGET(webView_->webKitWebView());
     chrome.noConnectionView = object<AdwStatusPage>("no_connection_view");
     chrome.sheetLayer = &sheetLayer_;
     chrome.noticeRevealer = object<GtkRevealer>("notice_revealer");
@@ -141,7 +138,7 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services)
         services_.runLoop, services_.cookieStorage, services_.userDefaults, services_.httpClient,
         services_.jsonReader, *progressOverlay_, *chrome_, *screenHost_, services_.deviceLocale,
         services_.systemVersion});
-    screen_->setWebView(webView_.get());
+    screen_->setWebView(webView_);
     screen_->search().setSearchField(searchField_.get());
     screen_->search().setSuggestionList(suggestionList_.get());
     const char* applicationId = g_application_get_application_id(G_APPLICATION(application));

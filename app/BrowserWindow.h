@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ShopPage.h"
 #include "app/StoreLocator.h"
 #include "browser/CommandRules.h"
 #include "browser/ZelkViewController.h"
@@ -47,12 +48,10 @@ class BrowserWindow {
         const JsonReader& jsonReader;
         LocaleInfo deviceLocale;
         std::string systemVersion;
-        // The web view's user agent (the "UserAgent" default) and where the web process extension lies.
-        std::string userAgent;
-        std::string webProcessExtensionsDirectory;
     };
 
-    BrowserWindow(GtkApplication* application, Services services);
+    // The window puts the page's web view into its layout and owns the page from then on.
+    BrowserWindow(GtkApplication* application, Services services, std::unique_ptr<ShopPage> page);
     ~BrowserWindow();
     BrowserWindow(const BrowserWindow&) = delete;
     BrowserWindow& operator=(const BrowserWindow&) = delete;
@@ -87,13 +86,13 @@ class BrowserWindow {
     void setUpScreenOnceShown();
 
     Services services_;
-    WebKitEnvironment environment_;
+    std::unique_ptr<ShopPage> page_;
     WebKitCookieSync cookieSync_;
     GObjectPtr<GtkBuilder> builder_;
     GtkWindow* window_;
     GObjectPtr<GtkCssProvider> css_;
 
-    std::unique_ptr<GtkWebView> webView_;
+    GtkWebView* webView_ = nullptr;
     std::unique_ptr<GtkSearchFieldView> searchField_;
     std::unique_ptr<GtkSuggestionListView> suggestionList_;
     GtkActionSheet::Layer sheetLayer_;

@@ -159,6 +159,13 @@ gboolean GtkWebView::onWindowKeyPressed(GtkEventControllerKey* keys, guint keyva
     return GDK_EVENT_PROPAGATE;
 }
 
+void GtkWebView::startWebProcess() {
+    // WebKit starts the process for a script as it does for a load, and a script in the empty document
+    // that the view holds until its first load is not a navigation.
+    webkit_web_view_evaluate_javascript(view_.get(), "void 0", -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+}
+
 void GtkWebView::loadRequest(const std::string& url) {
     webkit_web_view_load_uri(view_.get(), url.c_str());
 }

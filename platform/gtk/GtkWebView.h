@@ -41,6 +41,11 @@ class GtkWebView : public WebView {
     void stopLoading() override;
     void evaluateJavaScript(const std::string& script, ScriptCompletion completion) override;
 
+    // Starts the view's web process without loading a page, so that a first load that has to wait for
+    // something else (the settings request) does not wait for the process as well. Nothing is reported
+    // and the history stays empty; the first load then goes to this process.
+    void startWebProcess();
+
     WebKitWebView* webKitWebView() const { return view_.get(); }
     // Whether scripts go to the current page through the web process extension's channel.
     bool scriptsGoThroughTheExtension() const { return channel_ && channel_->ready(); }

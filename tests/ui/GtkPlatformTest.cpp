@@ -5,6 +5,7 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <libsoup/soup.h>
 #include <webkit/webkit.h>
 
 #include <algorithm>
@@ -231,6 +232,45 @@ TEST_P(WebViewScripts, ScriptsReachTheCurrentPage) {
     EXPECT_EQ(evaluate("$.cookie('basketCount')"), "5");
     ASSERT_NO_FATAL_FAILURE(loadShopPage("http://shop.example/", "6"));
     EXPECT_EQ(evaluate("$.cookie('basketCount')"), "6");
+}
+
+// The web process started ahead of the first load reports nothing and leaves no page in the history: the
+// first page the user can go back to is the first the view loaded. The pages come from a loopback server,
+// as the shop's do: WebKit keeps no history for pages given as text.
+TEST_P(WebViewScripts, AWebProcessStartedAheadLeavesNoReportAndNoHistory) {
+    g_autoptr(SoupServer) server = soup_server_new(nullptr, nullptr);
+    soup_server_add_handler(
+        server, nullptr,
+        +[](SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer) {
+            static const char kPage[] = "<title>page</title>";
+            soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+            soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, kPage,
+                                             sizeof kPage - 1);
+        },
+        nullptr, nullptr);
+    ASSERT_TRUE(soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr));
+    g_autoptr(GSList) uris = soup_server_get_uris(server);
+    g_autofree char* base = g_uri_to_string(static_cast<GUri*>(uris->data));
+    g_slist_foreach(uris, reinterpret_cast<GFunc>(g_uri_unref), nullptr);
+    const std::string first = std::string(base) + "first";
+    const std::string second = std::string(base) + "second";
+
+    view_->startWebProcess();
+    // A script answered is one the started process ran.
+    EXPECT_EQ(evaluate("6 * 7"), "42");
+    EXPECT_TRUE(events_.reports.empty()) << events_.reports.front();
+    for (const std::string& url : {first, second}) {
+        const std::size_t finished = finishes();
+        view_->loadRequest(url);
+        ASSERT_TRUE(runUntil([&] { return finishes() > finished; })) << url;
+    }
+    EXPECT_EQ(events_.reports, (std::vector<std::string>{"start", "finish", "start", "finish"}));
+    // The history hears of the new page after its load has finished.
+    ASSERT_TRUE(runUntil([&] { return webkit_web_view_can_go_back(webKitView_); }));
+    WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(webKitView_);
+    g_autoptr(GList) back = webkit_back_forward_list_get_back_list(history);
+    ASSERT_EQ(g_list_length(back), 1u);
+    EXPECT_EQ(webkit_back_forward_list_item_get_uri(WEBKIT_BACK_FORWARD_LIST_ITEM(back->data)), first);
 }
 
 // The screen that asked may be gone with its view: the answer then calls nobody.

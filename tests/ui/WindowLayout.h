@@ -10,12 +10,12 @@
 
 namespace zelk::testing {
 
-// The window's layout from the source tree, on libadwaita's style sheet as the app has it; nothing, with
-// the reason in error, when it cannot be read.
+// The window's layout from the source tree, on libadwaita's style sheet as the app has it, with a web view
+// in the page's place as the window puts the shop's there ("web_view"); nothing, with the reason in error,
+// when it cannot be read.
 inline GtkBuilder* loadWindowLayout(std::string& error) {
     adw_init();
-    // The layout names WebKitWebView and the progress overlay's layer.
-    g_type_ensure(WEBKIT_TYPE_WEB_VIEW);
+    // The layout names the progress overlay's layer.
     g_type_ensure(zelk::GtkProgressOverlay::layerType());
     GtkBuilder* builder = gtk_builder_new();
     g_autoptr(GError) failure = nullptr;
@@ -24,6 +24,9 @@ inline GtkBuilder* loadWindowLayout(std::string& error) {
         g_object_unref(builder);
         return nullptr;
     }
+    GtkWidget* webView = webkit_web_view_new();
+    gtk_box_prepend(GTK_BOX(gtk_builder_get_object(builder, "page_box")), webView);
+    gtk_builder_expose_object(builder, "web_view", G_OBJECT(webView));
     return builder;
 }
 
