@@ -249,9 +249,10 @@ TEST_P(WebViewScripts, AWebProcessStartedAheadLeavesNoReportAndNoHistory) {
         },
         nullptr, nullptr);
     ASSERT_TRUE(soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr));
-    g_autoptr(GSList) uris = soup_server_get_uris(server);
+    GSList* uris = soup_server_get_uris(server);
     g_autofree char* base = g_uri_to_string(static_cast<GUri*>(uris->data));
-    g_slist_foreach(uris, reinterpret_cast<GFunc>(g_uri_unref), nullptr);
+    g_slist_free_full(
+        uris, +[](gpointer uri) { g_uri_unref(static_cast<GUri*>(uri)); });
     const std::string first = std::string(base) + "first";
     const std::string second = std::string(base) + "second";
 
