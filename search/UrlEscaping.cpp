@@ -10,6 +10,9 @@ namespace {
 
 // Besides these, GLib leaves exactly the letters, digits and - . _ ~ unescaped: together the marks above.
 constexpr const char* kAllowedMarks = "!*'();/?:@&=+$,";
+// The search page's text is one query value: "&", "=" and "+" there would end the value, start another
+// parameter or stand for a space, so they are escaped too ("#" and "%" are escaped by the rule itself).
+constexpr const char* kQueryValueMarks = "!*'();/?:@$,";
 
 // Copies a GLib-allocated string and frees it.
 std::string takeGString(char* text, std::size_t length) {
@@ -19,7 +22,8 @@ std::string takeGString(char* text, std::size_t length) {
 }
 
 // One stretch of the input without NUL bytes.
-std::optional<std::string> escapeRun(std::string_view utf8, UrlEscaping::Encoding encoding) {
+std::optional<std::string> escapeRun(std::string_view utf8, UrlEscaping::Encoding encoding,
+                                     const char* allowedMarks) {
     if (utf8.empty()) {
         return std::string();
     }
@@ -41,13 +45,12 @@ std::optional<std::string> escapeRun(std::string_view utf8, UrlEscaping::Encodin
         bytes = std::string(utf8);
     }
     char* escaped =
-        g_uri_escape_bytes(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), kAllowedMarks);
+        g_uri_escape_bytes(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), allowedMarks);
     return takeGString(escaped, std::strlen(escaped));
 }
 
-}  // namespace
-
-std::optional<std::string> UrlEscaping::escape(std::string_view utf8, Encoding encoding) {
+std::optional<std::string> escapeWithMarks(std::string_view utf8, UrlEscaping::Encoding encoding,
+                                           const char* allowedMarks) {
     // GLib passes a NUL byte through unescaped (and its validator refuses U+0000), so NULs are written here.
     std::string result;
     std::size_t start = 0;
@@ -55,7 +58,7 @@ std::optional<std::string> UrlEscaping::escape(std::string_view utf8, Encoding e
         const std::size_t nul = utf8.find('\0', start);
         const std::optional<std::string> run = escapeRun(
             utf8.substr(start, nul == std::string_view::npos ? std::string_view::npos : nul - start),
-            encoding);
+            encoding, allowedMarks);
         if (!run) {
             return std::nullopt;
         }
@@ -68,8 +71,14 @@ std::optional<std::string> UrlEscaping::escape(std::string_view utf8, Encoding e
     }
 }
 
+}  // namespace
+
+std::optional<std::string> UrlEscaping::escape(std::string_view utf8, Encoding encoding) {
+    return escapeWithMarks(utf8, encoding, kAllowedMarks);
+}
+
 std::optional<std::string> UrlEscaping::searchQuery(std::string_view utf8) {
-    return escape(utf8, Encoding::Latin1);
+    return escapeWithMarks(utf8, Encoding::Latin1, kQueryValueMarks);
 }
 
 std::optional<std::string> UrlEscaping::autosuggestQuery(std::string_view utf8) {

@@ -16,7 +16,8 @@ class UrlEscaping {
 
     static std::optional<std::string> escape(std::string_view utf8, Encoding encoding);
 
-    // The search page's form: ISO-8859-1, escaped once.
+    // The search page's form: ISO-8859-1, escaped once, with "&", "=" and "+" escaped as well, so that the
+    // text stays one query value.
     static std::optional<std::string> searchQuery(std::string_view utf8);
     // The autosuggest service's form: UTF-8, escaped twice (the second pass turns each "%" into "%25").
     static std::optional<std::string> autosuggestQuery(std::string_view utf8);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "search/UrlEscaping.h"
 #include "tests/unit/ParameterName.h"
@@ -58,6 +59,25 @@ TEST(UrlEscaping, EveryAsciiCharacterFollowsTheRule) {
             passing.find(static_cast<char>(code)) != std::string::npos ? character : escaped;
         EXPECT_EQ(UrlEscaping::escape(character, Encoding::Latin1), expected) << "code " << code;
         EXPECT_EQ(UrlEscaping::escape(character, Encoding::Utf8), expected) << "code " << code;
+    }
+}
+
+// The search page's text is one query value: whatever would end it, add a parameter, stand for a space or
+// cut the URL is escaped, and the other marks stay.
+TEST(UrlEscaping, SearchQueryIsOneQueryValue) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"hammare & spik", "hammare%20%26%20spik"},
+        {"a=b", "a%3Db"},
+        {"c++", "c%2B%2B"},
+        {"#1", "%231"},
+        {"100%", "100%25"},
+        {"%26", "%2526"},
+        {"a&b=c+d#e%f", "a%26b%3Dc%2Bd%23e%25f"},
+        {"(1/2)?;:@$,!*'", "(1/2)?;:@$,!*'"},
+        {"kök & bad", "k%F6k%20%26%20bad"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(UrlEscaping::searchQuery(text), expected) << text;
     }
 }
 

@@ -316,7 +316,8 @@ TEST_F(ZelkSearchControllerTest, SearchKeyLoadsTheSearchPageForLongEnoughEscaped
         {"a b", "http://shop.example/sv-SE/search?q=a%20b"},
         {"\xc3\xb6", "http://shop.example/sv-SE/search?q=%F6"},
         {"\xc3\xa5\xc3\xa4\xc3\xb6", "http://shop.example/sv-SE/search?q=%E5%E4%F6"},
-        {"a&b=c", "http://shop.example/sv-SE/search?q=a&b=c"},
+        {"a&b=c", "http://shop.example/sv-SE/search?q=a%26b%3Dc"},
+        {"hammare & spik", "http://shop.example/sv-SE/search?q=hammare%20%26%20spik"},
         {"50\xe2\x82\xac", std::nullopt},  // the euro sign has no ISO-8859-1 byte
     };
     start();
