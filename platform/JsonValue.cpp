@@ -305,9 +305,14 @@ void JsonDocumentBuilder::addValue(const JsonValue& value) {
         case JsonValue::Type::Bool:
             addBool(*value.asBool());
             return;
-        case JsonValue::Type::Number:
-            addNumber(*value.asNumber());
+        case JsonValue::Type::Number: {
+            // The number keeps the form it was read in (an integer beyond 2^53 is no double).
+            const JsonView view = value.view();
+            counted();
+            words_.push_back(makeWord(view.document()->kind(view.index()), 0));
+            words_.push_back(view.document()->word(view.index() + 1));
             return;
+        }
         case JsonValue::Type::String:
             addString(*value.asStringView());
             return;

@@ -1,6 +1,8 @@
 #include "platform/JsonWriter.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 namespace zelk {
@@ -14,11 +16,25 @@ nlohmann::ordered_json toJson(const JsonValue& value) {
         case JsonValue::Type::Bool:
             return *value.asBool();
         case JsonValue::Type::Number: {
-            const double number = *value.asNumber();
+            // A number is written in the form it was read in, so that what is stored reads back as it was:
+            // integers beyond 2^53 keep every digit and -0.0 keeps its sign.
+            const JsonView view = value.view();
+            const std::uint64_t bits = view.document()->word(view.index() + 1);
+            switch (view.document()->kind(view.index())) {
+                case 'l':
+                    return std::bit_cast<std::int64_t>(bits);
+                case 'u':
+                    return bits;
+                default:
+                    break;
+            }
+            const double number = std::bit_cast<double>(bits);
             if (!std::isfinite(number)) {
                 return nullptr;
             }
-            if (std::trunc(number) == number && std::fabs(number) < 9007199254740992.0) {
+            // A whole number made in the code (a count) is written without a fraction; -0.0 keeps it.
+            const bool negativeZero = number == 0 && std::signbit(number);
+            if (std::trunc(number) == number && std::fabs(number) < 9007199254740992.0 && !negativeZero) {
                 return static_cast<std::int64_t>(number);
             }
             return number;

@@ -12,6 +12,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/JsonWriter.h"
 #include "platform/glib/FileUserDefaults.h"
 #include "platform/simdjson/SimdJsonReader.h"
 #include "tests/fakes/CapturingLogSink.h"
@@ -63,6 +64,21 @@ TEST_F(FileUserDefaultsTest, ValuesReadBackEqualInANewInstanceAndRegisteredOnesA
     // A persistent value hides a registered one of the same key.
     reopened.registerDefaults({{"sv-SE", JsonValue::string("registered")}});
     EXPECT_EQ(*reopened.objectForKey("sv-SE"), settings("http://h/se"));
+}
+
+// Settings from a shop's document are stored whole: its numbers must survive a restart digit for digit.
+TEST_F(FileUserDefaultsTest, NumbersFromADocumentReadBackExactlyAfterARestart) {
+    const std::string document = R"({"big":12345678901234567,"zero":-0.0,"huge":1e308,"tenth":0.1})";
+    {
+        FileUserDefaults defaults(path, reader);
+        defaults.setObjectForKey(*reader.parse(document).value, "sv-SE");
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    FileUserDefaults reopened(path, reader);
+    const auto stored = reopened.objectForKey("sv-SE");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(JsonWriter::write(*stored),
+              R"({"big":12345678901234567,"zero":-0.0,"huge":1e+308,"tenth":0.1})");
 }
 
 TEST_F(FileUserDefaultsTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "platform/JsonWriter.h"
 #include "platform/simdjson/SimdJsonReader.h"
@@ -229,6 +230,31 @@ TEST(JsonWriter, RoundTripsThroughTheReader) {
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, original);
     EXPECT_EQ(JsonWriter::write(JsonValue::array({JsonValue::number(42)})), "[42]");
+}
+
+// Stored settings are written back from what was read: every number must come back as it was, not as
+// the nearest double.
+TEST(JsonWriter, NumbersReadBackAsTheyWere) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"[12345678901234567]", "[12345678901234567]"},
+        {"[-9223372036854775808]", "[-9223372036854775808]"},
+        {"[18446744073709551615]", "[18446744073709551615]"},
+        {"[-0.0]", "[-0.0]"},
+        {"[1e308]", "[1e+308]"},
+        {"[0.1,-5,42,2.5e-300]", "[0.1,-5,42,2.5e-300]"},
+    };
+    SimdJsonReader reader;
+    for (const auto& [text, written] : cases) {
+        const auto value = reader.parse(text).value;
+        ASSERT_TRUE(value) << text;
+        const std::string once = JsonWriter::write(*value);
+        EXPECT_EQ(once, written) << text;
+        const auto again = reader.parse(once).value;
+        ASSERT_TRUE(again) << once;
+        EXPECT_EQ(JsonWriter::write(*again), once) << text;
+    }
+    EXPECT_EQ(JsonWriter::write(JsonValue::array({JsonValue::number(-0.0), JsonValue::number(-3)})),
+              "[-0.0,-3]");
 }
 
 }  // namespace
