@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include <glib-unix.h>
+#include <signal.h>
 #include <webkit/webkit.h>
 
 #include <cstdio>
@@ -81,9 +83,19 @@ void reportFirstLoadWhenAsked() {
     }
 }
 
+// SIGTERM (a session's end, a service manager) and SIGINT (Ctrl+C in a terminal) end the app as its Quit
+// does, through the main loop, so that what is not yet written (cookies wait a second to be written
+// together) reaches the disk before the process ends.
+gboolean quitOnSignal(gpointer application) {
+    g_application_quit(G_APPLICATION(application));
+    return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 void Application::onStartup(GApplication* application, gpointer data) {
+    g_unix_signal_add(SIGTERM, &quitOnSignal, application);
+    g_unix_signal_add(SIGINT, &quitOnSignal, application);
     reportFirstLoadWhenAsked();
     // Only the first instance of a session gets here; a second one hands over to it and ends.
     auto* self = static_cast<Application*>(data);
@@ -153,6 +165,7 @@ void Application::onShutdown(GApplication*, gpointer data) {
     auto* self = static_cast<Application*>(data);
     if (self->services_) {
         self->services_->delegate.applicationWillTerminate();
+        self->services_->cookieStorage.flush();
     }
     // The window and the screens go while GTK is still up.
     self->window_.reset();
