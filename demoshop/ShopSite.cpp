@@ -110,7 +110,7 @@ bool ShopSite::isPage(const RequestTarget& target) {
         return true;
     }
     const std::string& first = target.segments.front();
-    return !(first == "appsettings.json" || first == "api" || first == "_control");
+    return !(first == "appsettings.json" || first == "api" || first == "_control" || first == "tiles");
 }
 
 ShopResponse ShopSite::handle(const ShopRequest& request, bool acceptsGzip) const {
@@ -135,6 +135,17 @@ ShopResponse ShopSite::handle(const ShopRequest& request, bool acceptsGzip) cons
     }
     if (segments.size() == 2 && first == "static") {
         return staticFile(segments[1]);
+    }
+    if (segments.size() == 4 && first == "tiles") {
+        const std::string* png = tiles_.tile(segments[1], segments[2], segments[3]);
+        if (!png) {
+            return answer(404, kText, "Not Found\n");
+        }
+        ShopResponse response;
+        response.contentType = "image/png";
+        response.sharedBody = png;
+        response.headers.emplace_back("Cache-Control", "max-age=86400");
+        return response;
     }
     if (segments.size() == 2 && first == "redirect") {
         return redirect(request, acceptsGzip);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "demoshop/DemoTiles.h"
 #include "demoshop/ShopData.h"
 #include "demoshop/ShopPages.h"
 
@@ -43,7 +44,8 @@ struct ShopResponse {
 };
 
 // What the shop answers, from the request alone: settings document, pages, autosuggest, store
-// directory, static files and the /redirect/N chain. Faults, logging and gzip are the server's.
+// directory, static files, the demo map tiles and the /redirect/N chain. Faults, logging and gzip are
+// the server's.
 class ShopSite {
   public:
     explicit ShopSite(const ShopData& data) : data_(data), pages_(data) {}
@@ -69,6 +71,7 @@ class ShopSite {
 
     const ShopData& data_;
     ShopPages pages_;
+    DemoTiles tiles_;
 };
 
 }  // namespace zelk::demoshop

@@ -17,6 +17,12 @@ struct ZelkObservedSourceClass {
 
 G_DEFINE_TYPE(ZelkObservedSource, zelk_observed_source, SHUMATE_TYPE_DATA_SOURCE)
 
+// The raster renderer draws a tile from the data that the source's "received-data" signal carries (the
+// finished call only ends the tile's loading), so the downloader's signal is passed on as this source's.
+void forwardReceivedData(ShumateDataSource*, int x, int y, int zoom, GBytes* bytes, gpointer self) {
+    g_signal_emit_by_name(self, "received-data", x, y, zoom, bytes);
+}
+
 void tileFetched(GObject* downloader, GAsyncResult* result, gpointer data) {
     g_autoptr(GTask) task = static_cast<GTask*>(data);
     auto* self = reinterpret_cast<ZelkObservedSource*>(g_task_get_source_object(task));
@@ -69,6 +75,8 @@ void zelk_observed_source_init(ZelkObservedSource* self) {
 ShumateDataSource* ObservedTileSource::create(const char* urlTemplate) {
     auto* self = static_cast<ZelkObservedSource*>(g_object_new(zelk_observed_source_get_type(), nullptr));
     self->downloader = SHUMATE_DATA_SOURCE(shumate_tile_downloader_new(urlTemplate));
+    g_signal_connect_object(self->downloader, "received-data", G_CALLBACK(&forwardReceivedData), self,
+                            static_cast<GConnectFlags>(0));
     return SHUMATE_DATA_SOURCE(self);
 }
 

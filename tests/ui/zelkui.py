@@ -293,7 +293,8 @@ class Session:
     def __init__(self, test_name, lang="en_GB.UTF-8", window_size=(390, 844), shop_args=(), subfolder=None,
                  env=None, settings_url=None, style="light", home=None):
         """shop_args go to the demo shop's command line; a test with several sessions gives the later ones a
-        subfolder of its output folder; env adds variables to the app's environment; settings_url, given the
+        subfolder of its output folder; env adds variables to the app's environment ("{shop}" in a value
+        is the shop's URL); settings_url, given the
         shop's URL, names another settings service; home is the folder of an earlier session to start in
         again. style "dark" is the
         system's preference for the dark style, as GNOME stores it (org.gnome.desktop.interface
@@ -396,7 +397,8 @@ class Session:
         # The app's own texts (accessible names the tests look for) in English whatever locales the machine
         # has; a test of the translations names its language in env.
         env["LANGUAGE"] = "en"
-        env.update(self.extra_env)
+        # "{shop}" in a value stands for the shop's URL, known only now.
+        env.update({name: value.replace("{shop}", self.shop_url) for name, value in self.extra_env.items()})
         self.app_output = open(os.path.join(self.output, "app-output.log"), "w")
         self.app_started = time.monotonic()
         self.app = subprocess.Popen([self.app_binary], env=env, stdout=self.app_output, stderr=subprocess.STDOUT)
