@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ApplicationActions.h"
 
 #include <adwaita.h>
@@ -46,8 +47,8 @@ void ApplicationActions::showAbout(GtkApplication* application) {
                                   _("Shop the Zelk range, search products and find your nearest store"));
     adw_about_window_set_website(window, kWebsite);
     adw_about_window_set_copyright(window, "© Zelk");
-    adw_about_window_set_license_type(window, GTK_LICENSE_CUSTOM);
-    adw_about_window_set_license(window, _("Proprietary software. All rights reserved."));
+    // The code is free software; the brand (name, logo, colours) stays the chain's own (README).
+    adw_about_window_set_license_type(window, GTK_LICENSE_GPL_3_0);
     if (GtkWindow* parent = gtk_application_get_active_window(application)) {
         gtk_window_set_transient_for(GTK_WINDOW(about), parent);
         gtk_window_set_modal(GTK_WINDOW(about), TRUE);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up benchmark's baseline: the barest window around a WebKitGTK web view, from the same libraries
 // as the app. It starts loading the page given on the command line before the window is shown and prints
 // "first load finished" on standard output when that load has finished. Its website data and cache go to

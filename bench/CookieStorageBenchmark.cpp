@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cookie storage on the sync tick's path, with 500 cookies stored (a shop that sets many):
 // - the tick's read of "currentLocale" (readCookieNatively), against a copy of the whole list scanned for
 //   the name, which is what a read cost when the storage could only list its cookies;

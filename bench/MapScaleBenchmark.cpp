@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store map with a chain of 100,000 stores against the same map with 100, in one run, on the real
 // toolkit (it needs a display: run it under scripts/with-display.sh). Both directories come from the demo
 // shop's generator (real towns, invented streets). For each size it measures, from the moment the

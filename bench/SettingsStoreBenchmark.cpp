@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Storing a settings document of many locales into the user-defaults file, as the launch does: one durable
 // replace for the whole document. Prints the times for 1,000 and 2,000 locales and the ratio between the two
 // (2 for linear growth, 4 for quadratic); exits 1 when it grows faster than 3 times for twice the locales.

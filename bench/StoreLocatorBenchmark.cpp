@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store locator's two hot paths against baselines measured in the same run:
 // - turning a directory of 10,000 stores into records, against simdjson's own DOM parse of the same bytes
 //   (limit: 1.5 times);

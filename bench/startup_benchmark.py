@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up of the app against a bare WebKitGTK window (bench/BareWebView.cpp) loading the same demo-shop
 page, from the same libraries: for each, the time from exec to the first finished page load, and the peak
 memory of its whole process tree (the UI process and WebKit's web and network processes, sampled every

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Which folders the code of each folder may include from, so that the layers depend one way only: the
 # screens never reach into the toolkit code or into each other against the grain, and the toolkit code
 # never reaches into the screens. Run as a test: cmake -DSOURCE_DIR=<repository> -P IncludeLayers.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelk-demo-shop: a local stand-in for the shop's web services. See demoshop/README.md.
 
 #include <pthread.h>

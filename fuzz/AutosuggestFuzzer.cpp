@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An autosuggest answer and the rows drawn from it. Input: the typed text on the first line, the response
 // body after it. Each row's title is cut to the limit and its highlight lies inside the title.
 #include "fuzz/FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A response body as it arrives: the first byte chooses the encoding and how the rest is cut into chunks.
 // A body that decodes is never longer than its limit.
 #include "fuzz/FuzzSupport.h"

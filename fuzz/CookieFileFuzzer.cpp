@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cookie file as a start finds it: any bytes read without harm, and the cookies it gives are listed
 // and matched against a URL.
 #include "fuzz/FuzzSupport.h"

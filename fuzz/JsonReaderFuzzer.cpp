@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON reader on any bytes: a tree it gives is walked whole, keeps the depth limit, and what the writer
 // makes of it reads back to the same text.
 #include "fuzz/FuzzSupport.h"

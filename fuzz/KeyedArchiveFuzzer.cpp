@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A keyed archive from any bytes: decoding never fails hard, and what it writes (binary and XML) reads back.
 #include "fuzz/FuzzSupport.h"
 #include "storelocator/KeyedArchive.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A settings body as the launch reads it: the reason it is unusable, or the locale settings of every
 // member, which must hold only the keys' own types and be written as the store writes them.
 #include "fuzz/FuzzSupport.h"

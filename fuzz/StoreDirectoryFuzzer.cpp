@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A store directory into records, with the day names of a locale chosen by the first byte, and every text
 // of every record read (the texts a record formats on first use). Days and hours come as a pair.
 #include "fuzz/FuzzSupport.h"

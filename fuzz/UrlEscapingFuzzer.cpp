@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search texts' escaping and the URLs made from them: an escaped text holds URL characters only, and
 // the autosuggest form is the search form of UTF-8 with each "%" written "%25".
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user-defaults file as the launch finds it: any bytes read without harm, and every stored value
 // written back as JSON.
 #include "fuzz/FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The app's own texts (those the shop's settings do not give: accessible names, tooltips, "Try again", the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks every tracked C++ source against the committed .clang-format, as the test "format" does; the
 # differences are printed. `clang-format -i FILE` fixes a file.
 set -euo pipefail

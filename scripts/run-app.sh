@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the app and the demo shop (scripts/setup.sh installs the Debian packages first) into a build
 # folder of their own (build-app/, or $ZELK_BUILD_DIR), starts the demo shop on 127.0.0.1:8088 (or on a
 # free port when 8088 is taken) and runs the app against it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer) into build-fuzz/ and
 # runs each for SECONDS seconds (default 30), all at once. Each target starts from its seed corpus in
 # tests/fuzz/corpus/<target> (read only) and keeps what it finds in build-fuzz/corpus/<target>; a crash or a

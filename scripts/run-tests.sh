@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up everything on a fresh Debian 12 machine and runs the whole test suite, one line per stage:
 #   build            build-tests/ with warnings as errors
 #   sanitizer-build  build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer (beside "tests")

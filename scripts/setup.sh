@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages of scripts/debian-packages.txt (as root or through sudo), then configures and
 # builds the project into the folder given as $1 (default: build). Further arguments go to CMake's
 # configure step; those after a "--" name the targets to build (default: all).

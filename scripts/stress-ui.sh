@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs COUNT copies (default 20) of one UI test at the same time against a build folder (build-tests/, or
 # $ZELK_BUILD_DIR) and prints how many passed, with the failures' reasons and the machine's load:
 #

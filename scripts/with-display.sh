@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command with a private X server (Xvfb) and a private D-Bus session with the accessibility bus,
 # as a desktop session would have them. Everything started here ends with the command.
 #

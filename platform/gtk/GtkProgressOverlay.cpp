@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gtk/GtkProgressOverlay.h"
 
 #include "platform/glib/CxxCallbacks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo shop binary, started on a free loopback port and read with the app's own JSON reader and
 // settings document code.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelk-check run as a shop team runs it: the binary, against the demo shop on loopback.
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's style sheets as GTK reads them. GTK drops a rule it cannot read with no more than a warning on
 // standard error, and an unclosed block takes every rule after it along, so a slip shows only as widgets
 // that quietly lose their looks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bottom bar's captions as the window's layout sets them up, at a phone's width: a caption may take two
 // lines, but a word that fits on a line is never broken inside.
 

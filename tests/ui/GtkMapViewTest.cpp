@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map view on libshumate against the real toolkit: the zoom chosen for a region, the region shown, the
 // markers' selection and reuse, and the fixed position from the environment.
 #include <gtest/gtest.h>

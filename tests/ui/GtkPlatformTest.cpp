@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GTK and WebKit side of the platform layer against the real toolkit (under scripts/with-display.sh):
 // the web view's load reports and script results, the cookie sync with WebKit's cookie manager, and the
 // conversions the window relies on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's screens and the keyboard focus: while a screen is shown over the browser screen, Tab moves
 // only through the screen that is shown, and once it is gone the browser screen takes the focus back; a
 // screen pushed on the locator's stack takes the focus and gives it back when it is popped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The suggestion list on GTK with responses of any size: a response of thousands of suggestions goes
 // through the search controller into the list view, and the main loop must not stall while the list is
 // filled and drawn. Prints the figures it measured.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The no-connection view of the window's layout as the browser screen's chrome fills it: the shop's
 // heading and text appear as they are written, and an absent one leaves its line empty.
 

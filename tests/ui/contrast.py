@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Text contrast measured from screenshots, as WCAG 2 defines it: the contrast ratio (L1 + 0.05) / (L2 + 0.05)
 of the relative luminances of the text's colour and its background's.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Where Tab takes the keyboard focus, as a user sees it: tab_cycle presses Tab until the focus comes back to
 a control it has been on, and checks that every control it lands on belongs to the screen that is shown.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The window's and the app's commands and the app's own texts: the page's title is the window's; Ctrl+R
 reloads the page, Ctrl+plus and Ctrl+0 zoom it and back; the window's own names and the About window (name,
 version, licence) come in the user's language, Ctrl+W closes it, Ctrl+Q ends the app."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The site's cookies drive the bar: "Add to basket" on a page shows the badge with the count at once, a
 basket count the shop sets with Set-Cookie shows as well, and the page's locale switcher relabels the bar in
 the new language."""

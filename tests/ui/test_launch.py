@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Launch: the settings request comes first; it and the start page carry the app's user agent and announce
 gzip alone; the bar speaks the device's language; the bar and the more menu load their pages. With a settings
 service that answers late, the window is there at once behind the progress overlay, and the browser screen

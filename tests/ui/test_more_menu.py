@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The more menu with a label of 96 characters and 20 entries, at a phone's size: every entry fits the
 window's width (the long one on at most two lines, its whole text in its name), the list scrolls so that
 its last entry and "Cancel" are reachable inside the window, and "Cancel", Escape and a tap beside the

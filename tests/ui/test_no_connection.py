@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Connectivity: while a page loads the window takes no clicks; with the shop's pages down a bar press shows
 the no-connection view in the locale's words; once the pages are back, "Try again" brings the start page
 back. A first start without the settings document shows the no-connection view, and "Try again" fetches the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Tab into and out of the web page takes one step each way: from the page's last link Tab focuses the bar's
 first button and Shift+Tab from there goes back into the page (the web view first, then its last link); from
 the page's first link Shift+Tab focuses the control before the page. (WebKit moves the focus out of the page

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Links a shop page may hold, on a page of a test server on 127.0.0.1 (the settings are the demo shop's,
 with the start page moved there): a tel: link goes to the desktop's handler (a stand-in .desktop file in a
 private XDG_DATA_HOME) without the no-connection view; a cross-origin frame's target=_blank javascript: link

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Every screen in one style (light or dark, the first argument) at a phone's size and a desktop's: the start
 page, search with suggestions, the more menu with a long label and 20 entries, the no-connection view, the
 store map with a callout and the store details.

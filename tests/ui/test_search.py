@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Product search: typing shows the autosuggest service's suggestions as rows, choosing one opens its
 product page, and a full search reaches the shop's search page escaped in ISO-8859-1."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The store locator's alert when the store directory cannot be downloaded: a message dialog over the
 window with the fixed English title, message and button, closed by its button or by Escape; the map screen
 stays usable behind it."""

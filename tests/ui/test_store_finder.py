@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a shopper looks for in the store locator: the list of the nearest stores with their distance and
 opening status, searched by name or town and leading to a store's details; the status, the telephone and
 the directions there (the directions handed to the desktop); "centre on me". The position is a fixed one

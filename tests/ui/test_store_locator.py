@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The store locator: "Find stores" downloads the store directory and shows every store as a pin, zoomed to
 the store closest to the user (the position comes from ZELK_LOCATION); a pin's callout leads to the store's
 details; back returns to the map; the map's own bar hands its press to the browser screen and closes the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The store map as a user meets it. On a phone, in the light and the dark style: a store by the map's right
 edge opens a callout that stays whole inside the window with readable texts, and the pin the keyboard's
 focus is on wears a ring that stands out. At a desktop's size: the list of the nearest stores is a column

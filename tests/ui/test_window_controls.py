@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """While a page or the store directory loads, the progress overlay blocks the app's screen but not the
 desktop's part of the window: a click on the logo, the search field, the bottom bar or the map's back arrow
 does nothing, while the window's close button closes the window, a drag on the bar's title moves it and

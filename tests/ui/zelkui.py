@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The UI tests' harness: drives the real app the way a user does and checks what the user sees and what
 the shop received.
 

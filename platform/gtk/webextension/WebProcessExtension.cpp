@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs inside WebKit's sandboxed web processes. WebKit refuses the app's user-agent string through its
 // settings (the comma in it is not valid header grammar), so every request a page sends gets it here. The
 // pages announce gzip alone, as every other request of the app does (WebKit's own default adds deflate).
