@@ -45,8 +45,18 @@ bool ZelkAppDelegate::downloadSettings() {
                 result.error ? result.error->description.c_str() : "no response");
         return false;
     }
+    noteAnswer(*result.response);
     storeSettingsDocument(result.response->body);
     return true;
+}
+
+void ZelkAppDelegate::noteAnswer(const HttpResponse& response) {
+    // The body is read whatever the status (a shop may answer its document with any status), but a shop
+    // team asking why the app shows no connection needs to see an error page for what it is.
+    if (response.status < 200 || response.status >= 300) {
+        zelkLog("settings request answered HTTP %d (%s)", response.status,
+                response.contentType.empty() ? "no content type" : response.contentType.c_str());
+    }
 }
 
 void ZelkAppDelegate::downloadSettingsAsynchronously(std::function<void(bool)> done) {
@@ -55,6 +65,7 @@ void ZelkAppDelegate::downloadSettingsAsynchronously(std::function<void(bool)> d
         [this, done](const HttpResponse& response) {
             // What the screen reads is in the defaults now; the durable write follows its set-up, off the
             // path to the first page, leaving the old or the new document on disk as before.
+            noteAnswer(response);
             const bool stored = putSettingsDocument(response.body);
             done(true);
             if (stored) {

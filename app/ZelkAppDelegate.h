@@ -54,6 +54,8 @@ class ZelkAppDelegate {
 
   private:
     static HttpRequestOptions requestOptions();
+    // Logs an answer that was no success, before what its body is found to be.
+    static void noteAnswer(const HttpResponse& response);
     // Puts every locale of the document into the defaults, unwritten; false when none was usable.
     bool putSettingsDocument(const std::string& body);
 

@@ -15,6 +15,7 @@ struct HttpResponse {
     int status = 0;
     std::string url;  // the final URL, after redirects
     std::string body;
+    std::string contentType{};  // the Content-Type header as sent ("" without one)
 };
 
 // Why a request failed, as a readable English text (it is logged with the system's "%@"), and which kind of

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct CheckReport {
     std::string text;
     std::vector<std::string> warnings;
     bool usable = true;
+    // For a source fetched over HTTP: what the server answered (status, content type), said before anything
+    // the body was found to be.
+    std::optional<JsonValue> http;
+    std::string httpLine;
 
     void warn(std::string warning) { warnings.push_back(std::move(warning)); }
 };

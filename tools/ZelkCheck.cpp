@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "BuildConfig.h"
 #include "browser/LoadableUrl.h"
 #include "platform/JsonWriter.h"
 #include "platform/Log.h"
@@ -102,10 +103,13 @@ class LoggedLines : public LogSink {
     LogSink* previous_;
 };
 
+// A position on the earth: latitude within -90..90 and longitude within -180..180 degrees (which also
+// keeps out "nan" and "inf", which strtod reads).
 bool parseCoordinatePair(const std::string& text, double& latitude, double& longitude) {
     const auto comma = text.find(',');
     return comma != std::string::npos && parseDegrees(text.substr(0, comma), latitude) &&
-           parseDegrees(text.substr(comma + 1), longitude);
+           parseDegrees(text.substr(comma + 1), longitude) && latitude >= -90 && latitude <= 90 &&
+           longitude >= -180 && longitude <= 180;
 }
 
 }  // namespace
@@ -113,20 +117,75 @@ bool parseCoordinatePair(const std::string& text, double& latitude, double& long
 ZelkCheck::ZelkCheck(const JsonReader& reader, HttpClient* http, std::string systemVersion)
     : reader_(reader), http_(http), systemVersion_(std::move(systemVersion)) {}
 
+namespace {
+
+// Each command's synopsis and what it shows, for the usage and for `zelk-check COMMAND --help`.
+struct CommandHelp {
+    const char* name;
+    const char* synopsis;
+    const char* description;
+};
+
+const CommandHelp kCommandHelp[] = {
+    {"settings", "settings SOURCE [--json]",
+     "Shows the locale settings the app would store for each locale of a settings document, why a\n"
+     "document is not usable at all, and warnings for what the app cannot use (no productsButton, missing\n"
+     "keys, a searchURL without %s, entries without url, URLs the app would refuse to load).\n"},
+    {"suggest", "suggest SOURCE --text TEXT [--host HOST] [--json]",
+     "Shows the rows of the suggestion list for an autosuggest response and the text typed: title,\n"
+     "highlight, price, on sale, and with --host the URL a choice would load; and the lines the app\n"
+     "would log.\n"},
+    {"search-url", "search-url --template TEMPLATE --text TEXT",
+     "Prints the search page URL the app would load for the text (nothing, exit 1, when none).\n"},
+    {"suggest-url", "suggest-url --prefix PREFIX --text TEXT",
+     "Prints the autosuggest URL the app would request for the text (nothing, exit 1, when none).\n"},
+    {"stores", "stores SOURCE --locale CODE [--json]",
+     "Shows the store records of a store directory in order, with warnings for skipped entries, stores\n"
+     "at (0, 0), opening-hours keys that give no row in that locale and a locale without day names.\n"},
+    {"nearest", "nearest SOURCE --locale CODE --at LAT,LON [--json]",
+     "Shows the store the map would zoom to for a user at LAT,LON (degrees, -90 to 90 and -180 to 180)\n"
+     "and the region it would set.\n"},
+    {"shop", "shop SETTINGS_URL [--text SAMPLE] [--json]",
+     "Downloads the settings document and, for every locale, the autosuggest answer for SAMPLE (default\n"
+     "\"ham\") and the store directory, with the findings of the other commands and the time each\n"
+     "request took.\n"},
+};
+
+}  // namespace
+
 std::string ZelkCheck::usage() {
-    return "usage:\n"
-           "  zelk-check settings SOURCE [--json]\n"
-           "  zelk-check suggest SOURCE --text TEXT [--host HOST] [--json]\n"
-           "  zelk-check search-url --template TEMPLATE --text TEXT\n"
-           "  zelk-check suggest-url --prefix PREFIX --text TEXT\n"
-           "  zelk-check stores SOURCE --locale CODE [--json]\n"
-           "  zelk-check nearest SOURCE --locale CODE --at LAT,LON [--json]\n"
-           "  zelk-check shop SETTINGS_URL [--text SAMPLE] [--json]\n"
-           "SOURCE is a file path or an http(s) URL.\n";
+    std::string text =
+        "usage: zelk-check COMMAND [OPTIONS]\n"
+        "       zelk-check --help | --version\n"
+        "       zelk-check COMMAND --help\n"
+        "\n"
+        "Shows what the Zelk app makes of a shop's settings, suggestions and store directory.\n"
+        "\n"
+        "commands:\n";
+    for (const CommandHelp& command : kCommandHelp) {
+        text += std::string("  zelk-check ") + command.synopsis + "\n";
+    }
+    text +=
+        "\n"
+        "SOURCE is a file path or an http(s) URL, fetched with the app's own HTTP client; for a URL the\n"
+        "server's status and content type are reported first. With --json the output is one JSON document.\n"
+        "Warnings go to standard error.\n"
+        "Exit status: 0 when the app would get something usable, 1 when it would get nothing, 2 for a usage\n"
+        "error.\n";
+    return text;
 }
 
-std::optional<std::string> ZelkCheck::load(const std::string& source, std::string& error,
-                                           std::size_t maxBodySize) const {
+std::string ZelkCheck::commandHelp(const std::string& command) {
+    for (const CommandHelp& help : kCommandHelp) {
+        if (command == help.name) {
+            return std::string("usage: zelk-check ") + help.synopsis + "\n\n" + help.description;
+        }
+    }
+    return {};
+}
+
+std::optional<ZelkCheck::Loaded> ZelkCheck::load(const std::string& source, std::string& error,
+                                                 std::size_t maxBodySize) const {
     if (source.starts_with("http://") || source.starts_with("https://")) {
         if (!http_) {
             error = "cannot fetch " + source + ": no HTTP client";
@@ -139,7 +198,12 @@ std::optional<std::string> ZelkCheck::load(const std::string& source, std::strin
                 "cannot fetch " + source + ": " + (result.error ? result.error->description : "no response");
             return std::nullopt;
         }
-        return std::move(result.response->body);
+        Loaded loaded{std::move(result.response->body), std::move(*result.response)};
+        loaded.http->body.clear();
+        if (loaded.http->url.empty()) {
+            loaded.http->url = source;
+        }
+        return loaded;
     }
     gchar* contents = nullptr;
     gsize length = 0;
@@ -149,10 +213,50 @@ std::optional<std::string> ZelkCheck::load(const std::string& source, std::strin
         g_error_free(failure);
         return std::nullopt;
     }
-    std::string bytes(contents, length);
+    Loaded loaded{std::string(contents, length), std::nullopt};
     g_free(contents);
-    return bytes;
+    return loaded;
 }
+
+namespace {
+
+bool isSuccess(int status) {
+    return status >= 200 && status < 300;
+}
+
+std::string contentTypeText(const HttpResponse& response) {
+    return response.contentType.empty() ? "no content type" : response.contentType;
+}
+
+// "HTTP 404, text/html": what the server answered, in the words of the report.
+std::string answerText(const HttpResponse& response) {
+    return "HTTP " + std::to_string(response.status) + ", " + contentTypeText(response);
+}
+
+JsonValue answerDocument(const HttpResponse& response) {
+    return JsonValue::object(
+        {{"url", JsonValue::string(response.url)},
+         {"status", JsonValue::number(response.status)},
+         {"contentType",
+          response.contentType.empty() ? JsonValue::null() : JsonValue::string(response.contentType)}});
+}
+
+// Puts what the server answered in front of the report, with a warning when it was no success: the app
+// reads the body whatever the status, so what follows is what it makes of that body.
+void addAnswer(CheckReport& report, const std::optional<HttpResponse>& response) {
+    if (!response) {
+        return;
+    }
+    report.http = answerDocument(*response);
+    report.httpLine = response->url + ": " + answerText(*response);
+    if (!isSuccess(response->status)) {
+        report.warnings.insert(report.warnings.begin(),
+                               "the server answered " + answerText(*response) +
+                                   ", not a success: the app reads the body all the same");
+    }
+}
+
+}  // namespace
 
 CheckReport ZelkCheck::suggest(std::string_view bytes, const std::string& text,
                                const std::optional<std::string>& host) const {
@@ -382,16 +486,43 @@ CheckReport ZelkCheck::shop(const std::string& settingsUrl, const std::string& s
     std::string error;
     double seconds = 0;
     const auto document = timed(settingsUrl, seconds, error);
-    if (!document) {
+    // Without usable settings the document says why, so that a script sees the cause, not an empty object.
+    auto failed = [&](const std::string& why, const std::optional<HttpResponse>& answer) {
         report.usable = false;
-        report.warn(error);
-        report.text = "settings: " + error + "\n";
-        report.document = JsonValue::object({});
+        report.warn(why);
+        report.text = "settings: " + why + "\n";
+        report.document = JsonValue::object({{"error", JsonValue::string(why)},
+                                             {"http", answer ? answerDocument(*answer) : JsonValue::null()}});
         return report;
+    };
+    if (!document) {
+        return failed(error, std::nullopt);
     }
-    const CheckReport settingsReport = settings(*document);
+    const CheckReport settingsReport = settings(document->bytes);
+    if (!settingsReport.usable) {
+        std::string why = settingsReport.warnings.empty() ? "the settings document has no locale"
+                                                          : settingsReport.warnings.front();
+        if (document->http && !isSuccess(document->http->status)) {
+            why = settingsUrl + " answered " + answerText(*document->http) + "; " + why;
+        }
+        return failed(why, document->http);
+    }
     std::vector<std::pair<std::string, JsonValue>> locales;
-    std::string text = "settings: " + settingsUrl + " (" + std::to_string(seconds) + " s)\n";
+    std::string text = "settings: " + settingsUrl + " (" +
+                       (document->http ? answerText(*document->http) + ", " : std::string()) +
+                       std::to_string(seconds) + " s)\n";
+    // A request's answer for the report: its status, and a warning when it was no success.
+    auto answered = [](const std::string& code, const char* what, const Loaded& loaded,
+                       std::vector<std::pair<std::string, JsonValue>>& statuses,
+                       std::vector<std::string>& warnings) {
+        if (!loaded.http) {
+            return;
+        }
+        statuses.emplace_back(what, JsonValue::number(loaded.http->status));
+        if (!isSuccess(loaded.http->status)) {
+            warnings.push_back(code + ": " + what + " answered " + answerText(*loaded.http));
+        }
+    };
     for (JsonValue::Member member : settingsReport.document.member("locales")->members()) {
         const std::string code(member.name);
         const JsonValue& localeSettings = member.value;
@@ -402,14 +533,16 @@ CheckReport ZelkCheck::shop(const std::string& settingsUrl, const std::string& s
             }
         }
         std::vector<std::pair<std::string, JsonValue>> timings;
+        std::vector<std::pair<std::string, JsonValue>> statuses;
         text += "\n" + code + "\n";
         JsonValue suggestDocument = JsonValue::null();
         if (auto prefix = localeSettings.stringMember(keys::autosuggestURL)) {
             if (auto url = SearchUrls::autosuggestURL(*prefix, sampleText)) {
                 double took = 0;
                 if (auto body = timed(*url, took, error)) {
+                    answered(code, "autosuggest", *body, statuses, warnings);
                     const CheckReport suggestions =
-                        suggest(*body, sampleText, localeSettings.stringMember(keys::host));
+                        suggest(body->bytes, sampleText, localeSettings.stringMember(keys::host));
                     suggestDocument = suggestions.document;
                     text += "  autosuggest \"" + sampleText +
                             "\": " + std::to_string(suggestions.document.member("rows")->size()) + " rows (" +
@@ -427,7 +560,8 @@ CheckReport ZelkCheck::shop(const std::string& settingsUrl, const std::string& s
         if (auto url = localeSettings.stringMember(keys::storeLocatorURL)) {
             double took = 0;
             if (auto body = timed(*url, took, error, ZelkMapViewController::kMaxDirectorySize)) {
-                const CheckReport directory = stores(*body, code);
+                answered(code, "stores", *body, statuses, warnings);
+                const CheckReport directory = stores(body->bytes, code);
                 storesDocument = directory.document;
                 text += "  stores: " + std::to_string(directory.document.member("stores")->size()) +
                         " records (" + std::to_string(took) + " s)\n";
@@ -449,6 +583,7 @@ CheckReport ZelkCheck::shop(const std::string& settingsUrl, const std::string& s
                                                       {"suggest", suggestDocument},
                                                       {"stores", storesDocument},
                                                       {"timings", JsonValue::object(timings)},
+                                                      {"status", JsonValue::object(statuses)},
                                                       {"warnings", warningsDocument(warnings)}}));
     }
     for (const std::string& warning : settingsReport.warnings) {
@@ -557,14 +692,27 @@ CheckReport ZelkCheck::settings(std::string_view bytes) const {
     return report;
 }
 
-void ZelkCheck::print(const CheckReport& report, bool json, std::ostream& out) {
+void ZelkCheck::print(const CheckReport& report, bool json, std::ostream& out, std::ostream& err) {
     if (json) {
-        out << JsonWriter::write(report.document, true) << "\n";
+        JsonValue document = report.document;
+        if (report.http) {
+            std::vector<std::pair<std::string, JsonValue>> members{{"http", *report.http}};
+            for (JsonValue::Member member : report.document.members()) {
+                members.emplace_back(std::string(member.name), member.value);
+            }
+            document = JsonValue::object(members);
+        }
+        out << JsonWriter::write(document, true) << "\n";
         return;
     }
+    // The data on standard output, so that it can be piped; what the server answered and the warnings on
+    // standard error, the answer first.
     out << report.text;
+    if (!report.httpLine.empty()) {
+        err << report.httpLine << "\n";
+    }
     for (const std::string& warning : report.warnings) {
-        out << "warning: " << warning << "\n";
+        err << "warning: " << warning << "\n";
     }
 }
 
@@ -588,6 +736,19 @@ int ZelkCheck::run(const std::vector<std::string>& arguments, std::ostream& out,
         err << usage();
         return kUsageError;
     }
+    if (arguments[0] == "--help" || arguments[0] == "-h" ||
+        (arguments[0] == "help" && arguments.size() == 1)) {
+        out << usage();
+        return kUsable;
+    }
+    if (arguments[0] == "--version") {
+        out << "zelk-check " << build::kBundleVersion << "\n";
+        return kUsable;
+    }
+    if (arguments[0] == "help" && arguments.size() == 2 && !commandHelp(arguments[1]).empty()) {
+        out << commandHelp(arguments[1]);
+        return kUsable;
+    }
     const Command* command = nullptr;
     for (const Command& candidate : commands) {
         if (arguments[0] == candidate.name) {
@@ -597,6 +758,11 @@ int ZelkCheck::run(const std::vector<std::string>& arguments, std::ostream& out,
     if (!command) {
         err << "unknown command " << arguments[0] << "\n" << usage();
         return kUsageError;
+    }
+    if (std::find_if(arguments.begin() + 1, arguments.end(),
+                     [](const std::string& a) { return a == "--help" || a == "-h"; }) != arguments.end()) {
+        out << commandHelp(command->name);
+        return kUsable;
     }
     std::string error;
     auto parsed = parseOptions(arguments, 1, command->valued, error);
@@ -611,7 +777,7 @@ int ZelkCheck::run(const std::vector<std::string>& arguments, std::ostream& out,
         }
     }
     if (!parsed) {
-        err << error << "\n" << usage();
+        err << error << "\n" << commandHelp(command->name);
         return kUsageError;
     }
     return runCommand(command->name, parsed->positional.empty() ? "" : parsed->positional[0], parsed->values,
@@ -639,7 +805,7 @@ int ZelkCheck::runCommand(const std::string& command, const std::string& source,
     }
     if (command == "shop") {
         CheckReport report = shop(source, value("text").value_or("ham"));
-        print(report, json, out);
+        print(report, json, out, err);
         if (!report.usable) {
             err << "the app would get no usable settings from " << source << "\n";
         }
@@ -647,29 +813,33 @@ int ZelkCheck::runCommand(const std::string& command, const std::string& source,
     }
     double latitude = 0, longitude = 0;
     if (command == "nearest" && !parseCoordinatePair(*value("at"), latitude, longitude)) {
-        err << "--at needs LAT,LON in degrees, for example 59.33,18.06\n" << usage();
+        err << "--at needs LAT,LON in degrees, latitude -90 to 90 and longitude -180 to 180, for example "
+               "59.33,18.06\n"
+            << commandHelp(command);
         return kUsageError;
     }
     std::string error;
     const bool directory = command == "stores" || command == "nearest";
-    auto bytes =
+    auto loaded =
         load(source, error,
              directory ? ZelkMapViewController::kMaxDirectorySize : HttpRequestOptions::defaultMaxBodySize);
-    if (!bytes) {
+    if (!loaded) {
         err << error << "\n";
         return kNothingUsable;
     }
+    const std::string& bytes = loaded->bytes;
     CheckReport report;
     if (command == "settings") {
-        report = settings(*bytes);
+        report = settings(bytes);
     } else if (command == "stores") {
-        report = stores(*bytes, *value("locale"));
+        report = stores(bytes, *value("locale"));
     } else if (command == "nearest") {
-        report = nearest(*bytes, *value("locale"), latitude, longitude);
+        report = nearest(bytes, *value("locale"), latitude, longitude);
     } else {
-        report = suggest(*bytes, *value("text"), value("host"));
+        report = suggest(bytes, *value("text"), value("host"));
     }
-    print(report, json, out);
+    addAnswer(report, loaded->http);
+    print(report, json, out, err);
     if (!report.usable) {
         err << "the app would get nothing usable from this source\n";
     }

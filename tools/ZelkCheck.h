@@ -38,6 +38,13 @@ class ZelkCheck {
     CheckReport shop(const std::string& settingsUrl, const std::string& sampleText) const;
 
     static std::string usage();
+    // The help of one command (its synopsis, what it shows, its options); empty for an unknown command.
+    static std::string commandHelp(const std::string& command);
+    // What was fetched: the body, and for an http(s) source the answer's status and content type.
+    struct Loaded {
+        std::string bytes;
+        std::optional<HttpResponse> http;  // body left empty
+    };
     // A warning for a store directory of that many bytes close to or over the map screen's cap; none for one
     // well below it.
     static std::optional<std::string> directorySizeWarning(std::size_t size);
@@ -46,10 +53,10 @@ class ZelkCheck {
     int runCommand(const std::string& command, const std::string& source,
                    const std::map<std::string, std::string>& values, bool json, std::ostream& out,
                    std::ostream& err);
-    static void print(const CheckReport& report, bool json, std::ostream& out);
+    static void print(const CheckReport& report, bool json, std::ostream& out, std::ostream& err);
     // The bytes of a file path or an http(s) URL; absent (and error set) when they cannot be had.
-    std::optional<std::string> load(const std::string& source, std::string& error,
-                                    std::size_t maxBodySize = HttpRequestOptions::defaultMaxBodySize) const;
+    std::optional<Loaded> load(const std::string& source, std::string& error,
+                               std::size_t maxBodySize = HttpRequestOptions::defaultMaxBodySize) const;
     // The records the map screen would build, in order, with warnings about what it would skip.
     std::vector<std::shared_ptr<ZelkStore>> records(std::string_view bytes, const std::string& locale,
                                                     CheckReport& report) const;

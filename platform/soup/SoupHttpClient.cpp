@@ -91,6 +91,7 @@ struct SoupHttpClient::Transfer {
     GObjectPtr<GInputStream> body;
     bool readPending = false;
     guint status = 0;
+    std::string contentType;  // of the current hop, as the server sent it
     std::unique_ptr<ResponseBodyDecoder> decoder;
     std::optional<std::string> redirectTo;  // while the body of a redirect is read and dropped
     std::size_t receivedBytes = 0;          // of the current hop's body, as they came off the wire
@@ -337,6 +338,8 @@ void SoupHttpClient::headersArrived(const TransferPtr& transfer, GInputStream* b
     storeResponseCookies(message, cookies_);
     transfer->status = soup_message_get_status(message);
     SoupMessageHeaders* headers = soup_message_get_response_headers(message);
+    const char* contentType = soup_message_headers_get_one(headers, "Content-Type");
+    transfer->contentType = contentType ? contentType : "";
 
     const char* location = soup_message_headers_get_one(headers, "Location");
     if (isFollowedRedirect(transfer->status) && location) {
@@ -429,9 +432,10 @@ void SoupHttpClient::bodyChunkArrived(const TransferPtr& transfer, GBytes* chunk
             failTransfer(transfer, transfer->decoder->error());
             return;
         }
-        finishTransfer(transfer, HttpResult{HttpResponse{static_cast<int>(transfer->status), transfer->url,
-                                                         transfer->decoder->takeBody()},
-                                            std::nullopt});
+        finishTransfer(transfer,
+                       HttpResult{HttpResponse{static_cast<int>(transfer->status), transfer->url,
+                                               transfer->decoder->takeBody(), transfer->contentType},
+                                  std::nullopt});
         return;
     }
     armInactivityTimer(transfer);

@@ -32,8 +32,8 @@ class FakeHttpClient : public HttpClient {
 
     // Scripts the answer of synchronous requests for url.
     void answer(const std::string& url, HttpResult result) { scripted[url] = std::move(result); }
-    static HttpResult body(std::string text, int status = 200) {
-        return {HttpResponse{status, "", std::move(text)}, {}};
+    static HttpResult body(std::string text, int status = 200, std::string contentType = "") {
+        return {HttpResponse{status, "", std::move(text), std::move(contentType)}, {}};
     }
     static HttpResult failure(std::string description, HttpError::Kind kind = HttpError::Kind::failed) {
         return {std::nullopt, HttpError{std::move(description), kind}};

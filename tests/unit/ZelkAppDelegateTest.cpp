@@ -178,6 +178,27 @@ TEST_F(ZelkAppDelegateTest, UnusableDocumentsStoreNothingAndAreNoFailure) {
     EXPECT_TRUE(defaults.values.empty());
 }
 
+// An error page is named by its status before its body is found unusable, on both paths; a success is not.
+TEST_F(ZelkAppDelegateTest, AnAnswerThatIsNoSuccessIsLoggedWithItsStatus) {
+    http.answer(kSettingsUrl, FakeHttpClient::body("<html>Not Found</html>", 404, "text/html"));
+    EXPECT_TRUE(delegate.downloadSettings());
+    const std::vector<std::string> expected{
+        "settings request answered HTTP 404 (text/html)",
+        "settings document not usable: The JSON document has an improper structure: missing or superfluous "
+        "commas, braces, missing keys, etc."};
+    EXPECT_EQ(log.lines, expected);
+    log.lines.clear();
+    delegate.downloadSettingsAsynchronously([](bool) {});
+    http.respond(0, "{}", 503);
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"settings request answered HTTP 503 (no content type)",
+                                        "settings document not usable: no member is a locale object"}));
+    log.lines.clear();
+    serve(R"({"sv-SE": {"urlHost": "http://h"}})");
+    EXPECT_TRUE(delegate.downloadSettings());
+    EXPECT_TRUE(log.lines.empty());
+}
+
 // Documents a lenient reader takes: each stores its locale (a strict one stored nothing, silently).
 TEST_F(ZelkAppDelegateTest, ValidDocumentsAStrictReaderRefusesAreStored) {
     for (const std::string& body : {

@@ -63,17 +63,92 @@ TEST_F(ZelkCheckTest, SettingsShowWhatIsStoredAndWarnAboutWhatTheAppCannotUse) {
     EXPECT_FALSE(contains(warnings, "more item 1"));
 }
 
-TEST_F(ZelkCheckTest, SettingsFromAUrlUseTheHttpClientAndAnUnusableDocumentExitsOne) {
+// What the server answered comes before what its body was found to be: in human mode on standard error
+// (the data alone on standard output), with --json as the document's "http" member.
+TEST_F(ZelkCheckTest, SettingsFromAUrlNameTheAnswerBeforeTheVerdict) {
     http.answer("http://shop.example/appsettings.json",
-                testing::FakeHttpClient::body("<html>502</html>", 502));
+                testing::FakeHttpClient::body("<html>404</html>", 404, "text/html; charset=utf-8"));
     const CheckRun result = run({"settings", "http://shop.example/appsettings.json"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(
-        contains(result.out, "settings document not usable: The JSON document has an improper structure"))
-        << result.out;
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    const auto answer =
+        result.err.find("http://shop.example/appsettings.json: HTTP 404, text/html; charset=utf-8");
+    const auto verdict =
+        result.err.find("warning: settings document not usable: The JSON document has an improper structure");
+    ASSERT_NE(answer, std::string::npos) << result.err;
+    ASSERT_NE(verdict, std::string::npos) << result.err;
+    EXPECT_LT(answer, verdict);
+    EXPECT_TRUE(contains(result.err,
+                         "warning: the server answered HTTP 404, text/html; charset=utf-8, not a success"))
+        << result.err;
     ASSERT_EQ(http.requests.size(), 1u);
     EXPECT_TRUE(http.requests[0].synchronous);
+
+    const CheckRun json = run({"settings", "http://shop.example/appsettings.json", "--json"});
+    const auto document = reader.parse(json.out).value;
+    ASSERT_TRUE(document) << json.out;
+    EXPECT_EQ(document->member("http")->member("status")->asNumber(), 404);
+    EXPECT_EQ(document->member("http")->stringMember("contentType"), "text/html; charset=utf-8");
+    EXPECT_EQ(std::string((*document->members().begin()).name), "http");  // before the findings
+
+    http.answer("http://shop.example/ok.json", testing::FakeHttpClient::body(R"({"sv-SE": {}})", 200));
+    const CheckRun ok = run({"settings", "http://shop.example/ok.json"});
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_TRUE(contains(ok.err, "http://shop.example/ok.json: HTTP 200, no content type")) << ok.err;
+    EXPECT_FALSE(contains(ok.err, "not a success"));
     EXPECT_EQ(run({"settings", "http://unanswered.example/appsettings.json"}).status, 1);
+}
+
+// The shop command's document says why it has no locales, with the settings request's answer.
+TEST_F(ZelkCheckTest, ShopSaysInItsDocumentWhyItFailed) {
+    http.answer("http://shop.example/appsettings.json",
+                testing::FakeHttpClient::body("<html>404</html>", 404, "text/html"));
+    struct Case {
+        std::string url;
+        std::string error;
+        bool http;
+    } cases[] = {
+        {"http://shop.example/appsettings.json",
+         "http://shop.example/appsettings.json answered HTTP 404, text/html; settings document not usable",
+         true},
+        {"http://unanswered.example/appsettings.json",
+         "cannot fetch http://unanswered.example/appsettings.json", false},
+    };
+    for (const Case& c : cases) {
+        const CheckRun result = run({"shop", c.url, "--json"});
+        EXPECT_EQ(result.status, 1) << c.url;
+        const auto document = reader.parse(result.out).value;
+        ASSERT_TRUE(document) << result.out;
+        EXPECT_TRUE(document->stringMember("error").value_or("").starts_with(c.error)) << result.out;
+        EXPECT_EQ(document->member("http")->isNull(), !c.http) << result.out;
+    }
+}
+
+// Help and version on standard output with exit 0, for the tool and for each command; a usage error shows
+// the command's own help on standard error.
+TEST_F(ZelkCheckTest, HelpAndVersionGoToStandardOutput) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string outStart;
+    } cases[] = {
+        {{"--help"}, 0, "usage: zelk-check COMMAND"},
+        {{"-h"}, 0, "usage: zelk-check COMMAND"},
+        {{"help"}, 0, "usage: zelk-check COMMAND"},
+        {{"--version"}, 0, "zelk-check 2."},
+        {{"help", "nearest"}, 0, "usage: zelk-check nearest SOURCE --locale CODE --at LAT,LON"},
+        {{"stores", "--help"}, 0, "usage: zelk-check stores SOURCE --locale CODE"},
+        {{"shop", "http://x.example/", "-h"}, 0, "usage: zelk-check shop SETTINGS_URL"},
+        {{"stores", kData + "suggest.json"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const CheckRun result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments[0];
+        EXPECT_TRUE(result.out.starts_with(c.outStart)) << c.arguments[0] << ": " << result.out;
+        EXPECT_EQ(result.err.empty(), c.status == 0) << result.err;
+    }
+    EXPECT_TRUE(contains(run({"stores", kData + "suggest.json"}).err, "usage: zelk-check stores"));
+    EXPECT_TRUE(http.requests.empty());
 }
 
 // What the app keeps, read as the app reads it: a later member of one code replaces the earlier one, the
@@ -223,7 +298,7 @@ TEST_F(ZelkCheckTest, StoresListTheRecordsInOrderAndWarnAboutWhatTheMapSkips) {
     EXPECT_EQ(reader.parse(swedish.out).value->member("stores")->element(0)->stringMember("openingTimesDays"),
               "Må-Fr\nLö\nSö");
     EXPECT_FALSE(contains(swedish.out, "give no row"));
-    EXPECT_TRUE(contains(run({"stores", directory, "--locale", "de-DE"}).out, "de-DE has no day names"));
+    EXPECT_TRUE(contains(run({"stores", directory, "--locale", "de-DE"}).err, "de-DE has no day names"));
     EXPECT_EQ(run({"stores", kData + "suggest.json", "--locale", "sv-SE"}).status, 1);
 }
 
@@ -240,9 +315,11 @@ TEST_F(ZelkCheckTest, NearestGivesTheClosestStoreAndTheRegionTheMapWouldSet) {
     EXPECT_NEAR(*region->member("latitudeSpan")->asNumber(), 0.125, 1e-3);
     EXPECT_DOUBLE_EQ(*region->member("longitudeSpan")->asNumber(), 0.028);
     EXPECT_NEAR(*region->member("centerLongitude")->asNumber(), 11.9746, 1e-9);
-    for (const char* at : {"57.6", "north,south", "57.6,", ",11.9"}) {
+    for (const char* at :
+         {"57.6", "north,south", "57.6,", ",11.9", "200,18", "57.6,180.5", "-90.1,0", "nan,0", "0,inf"}) {
         EXPECT_EQ(run({"nearest", directory, "--locale", "sv-SE", "--at", at}).status, 2) << at;
     }
+    EXPECT_EQ(run({"nearest", directory, "--locale", "sv-SE", "--at", "-90,180"}).status, 0);
     const CheckRun none =
         run({"nearest", kData + "suggest.json", "--locale", "sv-SE", "--at", "1,2", "--json"});
     EXPECT_EQ(none.status, 1);
