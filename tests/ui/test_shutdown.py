@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Ending the app: SIGTERM and SIGINT end it as Quit does, and a cookie the shop set a moment before is in
 the cookie file afterwards, although its write waits a second to be taken together with others."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The store map's background as a user sees it. With the demo shop's own tiles (flat squares in two pale
 colours) the map is covered with them and says nothing about missing tiles; with the tiles' port closed it
 says that the background map is unavailable, and no tile is drawn. The position is in Visby, beside its
