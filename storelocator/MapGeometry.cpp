@@ -18,6 +18,12 @@ constexpr double kMeanEarthRadius = 6371008.8;
 
 }  // namespace
 
+bool MapGeometry::isOnEarth(Coordinate coordinate) {
+    // Written so that NaN fails every comparison.
+    return coordinate.latitude >= -90.0 && coordinate.latitude <= 90.0 && coordinate.longitude >= -180.0 &&
+           coordinate.longitude <= 180.0;
+}
+
 MapPoint MapGeometry::mapPointForCoordinate(Coordinate coordinate) {
     const double latitude = std::clamp(coordinate.latitude, -kMaximumLatitude, kMaximumLatitude) / kDegrees;
     const double x = (coordinate.longitude + 180.0) / 360.0 * kWorldSize;

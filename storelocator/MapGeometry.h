@@ -34,6 +34,10 @@ class MapGeometry {
     static constexpr double kLargestSpan = 360.0;
     static constexpr double kSmallestSpan = 0.028;
 
+    // A latitude within [-90, 90] and a longitude within [-180, 180], both finite: a place on the Earth. A
+    // directory entry elsewhere keeps its record but has no place on the map and no distance.
+    static bool isOnEarth(Coordinate coordinate);
+
     // Latitudes outside the map are clamped to its edge.
     static MapPoint mapPointForCoordinate(Coordinate coordinate);
     static Coordinate coordinateForMapPoint(MapPoint point);

@@ -108,19 +108,27 @@ void ZelkMapViewController::storeDirectoryDidArrive(HttpResponse& response) {
 
 void ZelkMapViewController::storeDirectoryWasRead(const std::optional<JsonValue>& document) {
     if (stores_) {
+        std::vector<std::shared_ptr<MapAnnotation>> placed;
         for (const JsonValue& entry : StoreDirectory::storeEntries(document)) {
             const std::optional<std::string> locale =
                 mainViewController_ != nullptr ? mainViewController_->currentLocale() : std::nullopt;
             if (auto store = StoreDirectory::storeFromEntry(entry, locale)) {
+                // A store off the Earth stays in the list (its details can still be read) but has no pin.
+                if (MapGeometry::isOnEarth(store->coordinate())) {
+                    placed.push_back(store);
+                }
                 stores_->push_back(std::move(store));
                 if (map_ != nullptr && !map_->showsUserLocation()) {
                     map_->setShowsUserLocation(true);
                 }
             }
         }
+        if (const std::size_t unplaced = stores_->size() - placed.size(); unplaced > 0) {
+            zelkLog("store directory: %d stores with impossible coordinates, kept off the map",
+                    static_cast<int>(unplaced));
+        }
         if (map_ != nullptr) {
-            map_->addAnnotations(
-                std::vector<std::shared_ptr<MapAnnotation>>(stores_->begin(), stores_->end()));
+            map_->addAnnotations(placed);
         }
         updateNearestStores();
         if (!stores_->empty() && !foundClosestStore_) {
@@ -149,7 +157,9 @@ void ZelkMapViewController::zoomToAllStores() {
     std::vector<Coordinate> coordinates;
     coordinates.reserve(stores_->size());
     for (const auto& store : *stores_) {
-        coordinates.push_back(store->coordinate());
+        if (MapGeometry::isOnEarth(store->coordinate())) {
+            coordinates.push_back(store->coordinate());
+        }
     }
     zoomMapViewToFitAnnotationsAnimated(coordinates, true);
 }
@@ -235,7 +245,9 @@ std::optional<std::size_t> ZelkMapViewController::closestStoreIndex(
     std::vector<double> dots(stores.size());
     double bestDot = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < stores.size(); ++i) {
-        dots[i] = dot(u, unitVector(stores[i]->coordinate()));
+        const Coordinate where = stores[i]->coordinate();
+        dots[i] = MapGeometry::isOnEarth(where) ? dot(u, unitVector(where))
+                                                : std::numeric_limits<double>::quiet_NaN();
         if (dots[i] > bestDot) {
             bestDot = dots[i];
         }
@@ -343,9 +355,9 @@ void ZelkMapViewController::updateNearestStores() {
         if (!nearestFilter_.empty() && searchKeys_[i].find(nearestFilter_) == std::string::npos) {
             continue;
         }
-        const double product = dot(u, unitVector((*stores_)[i]->coordinate()));
-        if (std::isfinite(product)) {
-            ranked.emplace_back(-product, i);
+        const Coordinate where = (*stores_)[i]->coordinate();
+        if (MapGeometry::isOnEarth(where)) {
+            ranked.emplace_back(-dot(u, unitVector(where)), i);
         }
     }
     const std::size_t count = std::min(kNearestCount, ranked.size());

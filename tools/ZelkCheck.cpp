@@ -375,6 +375,12 @@ std::vector<std::shared_ptr<ZelkStore>> ZelkCheck::records(std::string_view byte
         const std::string label = name + " (" + std::string(store->title().value_or("no title")) + ")";
         if (store->coordinate() == Coordinate{0, 0}) {
             report.warn(label + " stands at (0, 0)");
+        } else if (!MapGeometry::isOnEarth(store->coordinate())) {
+            report.warn(
+                label + " stands at (" + std::to_string(store->coordinate().latitude) + ", " +
+                std::to_string(store->coordinate().longitude) +
+                "), which is no place on the Earth: the app keeps it off the map, the closest store and "
+                "the list");
         }
         // Keys that gave no row are those missing from the day column, which holds whole keys.
         auto hours = entry.member("addressInformationMap") ? entry.member("openingHoursMap") : std::nullopt;

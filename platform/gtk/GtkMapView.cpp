@@ -29,6 +29,12 @@ constexpr double kFitMarginY = 48;
 // Beyond the visible area by this much, so that pins and clusters half in view are drawn too.
 constexpr double kViewMarginPixels = 48;
 
+// NaN fails every comparison.
+bool isOnEarth(Coordinate where) {
+    return where.latitude >= -90.0 && where.latitude <= 90.0 && where.longitude >= -180.0 &&
+           where.longitude <= 180.0;
+}
+
 double clampLatitude(double latitude) {
     return std::clamp(latitude, -kLargestLatitude, kLargestLatitude);
 }
@@ -185,7 +191,9 @@ std::vector<std::shared_ptr<MapAnnotation>> GtkMapView::annotations() const {
 void GtkMapView::addAnnotations(const std::vector<std::shared_ptr<MapAnnotation>>& annotations) {
     entries_.reserve(entries_.size() + annotations.size());
     for (const std::shared_ptr<MapAnnotation>& annotation : annotations) {
-        if (!annotation || !present_.insert(annotation.get()).second) {
+        // A place off the Earth has no point on the map (and would upset the clusters' index).
+        if (!annotation || !isOnEarth(annotation->coordinate()) ||
+            !present_.insert(annotation.get()).second) {
             continue;
         }
         const Coordinate where = annotation->coordinate();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -464,6 +465,48 @@ TEST_F(MapScreenTest, NearestStoresListFollowsThePositionAndTheSearchAndOpensThe
     ASSERT_EQ(map.regionChanges.size(), before + 1);
     EXPECT_NEAR(map.regionChanges.back().region.center.latitude, 59.2701, 1e-9);
     EXPECT_EQ(map.regionChanges.back().region.span, (CoordinateSpan{0.028, 0.028}));
+}
+
+TEST_F(MapScreenTest, AStoreOffTheEarthKeepsItsRecordButTakesNoPartInTheMap) {
+    // Stockholm and one entry that no position on the Earth has: it must not hide the closest store
+    // from a user far north, nor stand in the list with a distance.
+    const struct {
+        const char* latitude;
+        const char* longitude;
+    } impossible[] = {{"95", "190"}, {"\"1e999\"", "18.0"}, {"59.0", "\"-1e999\""}, {"-90.5", "0.5"}};
+    for (const auto& bad : impossible) {
+        SCOPED_TRACE(std::string(bad.latitude) + ", " + bad.longitude);
+        logSink.lines.clear();
+        openWith(std::string(R"({"storeDetails": [
+          {"storesLocation": {"gps": {"decimalLatitude": 59.33, "decimalLongitude": 18.06}},
+           "addressInformationMap": {"SalesChannelName": "Zelk City"}},
+          {"storesLocation": {"gps": {"decimalLatitude": )") +
+                 bad.latitude + R"(, "decimalLongitude": )" + bad.longitude + R"(}},
+           "addressInformationMap": {"SalesChannelName": "Zelk Nowhere"}}]})");
+        ASSERT_EQ(stores().size(), 2u);
+        EXPECT_EQ(stores()[1]->title(), std::optional<std::string_view>("Zelk Nowhere"));
+        ASSERT_EQ(map.annotations().size(), 1u);
+        EXPECT_EQ(map.annotations()[0], stores()[0]);
+        EXPECT_EQ(logSink.lines,
+                  std::vector<std::string>{
+                      "store directory: 1 stores with impossible coordinates, kept off the map"});
+
+        // Without a position, all stores are the one store.
+        const std::size_t before = map.regionChanges.size();
+        runLoop.advance(RunLoop::Seconds(6));
+        ASSERT_EQ(map.regionChanges.size(), before + 1);
+        EXPECT_NEAR(map.regionChanges.back().region.center.latitude, 59.33, 1e-9);
+        EXPECT_EQ(map.regionChanges.back().region.span, (CoordinateSpan{0.028, 0.028}));
+
+        ASSERT_TRUE(map.updateUserLocation(Coordinate{78.2, 15.6}));
+        EXPECT_EQ(mapScreen->foundClosestStore(), stores()[0]);
+        ASSERT_EQ(map.regionChanges.size(), before + 2);
+        EXPECT_TRUE(std::isfinite(map.regionChanges.back().region.span.latitudeDelta));
+        ASSERT_EQ(screenView.nearest.size(), 1u);
+        EXPECT_EQ(screenView.nearest[0].title, "Zelk City");
+        EXPECT_EQ(screenView.nearest[0].distance, "2100 km");
+        mapScreen->menuButtonWasClicked(1);
+    }
 }
 
 TEST_F(MapScreenTest, NearestStoresListAStoreWithoutANameByItsAddressOnOneLine) {

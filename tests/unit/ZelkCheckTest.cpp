@@ -326,6 +326,19 @@ TEST_F(ZelkCheckTest, NearestGivesTheClosestStoreAndTheRegionTheMapWouldSet) {
     EXPECT_TRUE(reader.parse(none.out).value->member("closest")->isNull());
 }
 
+TEST_F(ZelkCheckTest, AStoreOffTheEarthIsWarnedAboutAndHidesNoClosestStore) {
+    const std::string directory = std::string(ZELK_TEST_DATA_DIR) + "/stores/off-the-earth.json";
+    const CheckRun nearest = run({"nearest", directory, "--locale", "en-GB", "--at", "78.2,15.6"});
+    EXPECT_EQ(nearest.status, 0);
+    EXPECT_TRUE(contains(nearest.out, "closest: 0. Zelk Stockholm")) << nearest.out;
+    const std::string warning =
+        "entry 1 (Zelk Nowhere) stands at (95.000000, 190.000000), which is no place on the Earth";
+    EXPECT_TRUE(contains(nearest.out + nearest.err, warning)) << nearest.out << nearest.err;
+    const CheckRun stores = run({"stores", directory, "--locale", "en-GB"});
+    EXPECT_TRUE(contains(stores.out + stores.err, warning)) << stores.out << stores.err;
+    EXPECT_TRUE(contains(stores.out, "1. Zelk Nowhere")) << stores.out;
+}
+
 TEST_F(ZelkCheckTest, NoInputOfTheConformanceSuiteCrashesACommand) {
     const auto folder = std::filesystem::path(ZELK_TEST_DATA_DIR) / "jsontestsuite/test_parsing";
     int files = 0;
