@@ -6,6 +6,7 @@
 #include <string>
 
 #include "browser/LoadableUrl.h"
+#include "platform/DesktopUrl.h"
 
 namespace zelk {
 
@@ -28,8 +29,9 @@ bool NavigationPolicy::isDesktopScheme(const std::string& url) {
 NavigationDecision NavigationPolicy::decide(const NavigationRequest& request) {
     const std::string scheme = schemeOf(request.url);
     if (isDesktopScheme(request.url)) {
-        return request.userGesture && !request.redirect ? NavigationDecision::openOnDesktop
-                                                        : NavigationDecision::refuse;
+        return request.userGesture && !request.redirect && DesktopUrl::reduce(request.url)
+                   ? NavigationDecision::openOnDesktop
+                   : NavigationDecision::refuse;
     }
     if (request.newWindow) {
         return LoadableUrl::isLoadable(request.url) ? NavigationDecision::load : NavigationDecision::refuse;

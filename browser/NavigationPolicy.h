@@ -9,8 +9,8 @@ namespace zelk {
 //
 // - http and https stay in the web view, also for other hosts; a new-window request becomes a navigation of
 //   the web view itself, but only for a URL the browser screen would load itself (see LoadableUrl).
-// - tel:, mailto:, sms: and geo: are handed to the desktop when the user's click asked for them; a page
-//   cannot open them by itself.
+// - tel:, mailto:, sms: and geo: are handed to the desktop when the user's click asked for them, and only
+//   their address part (DesktopUrl); a page cannot open them by itself.
 // - about: and blob: (documents a page makes itself) are left to the web engine.
 // - file:, data:, javascript: and every other scheme are refused: a page must not open local files or run
 //   script under the shop's origin that way. The engine does not say whether a navigation is for the page

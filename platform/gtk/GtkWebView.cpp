@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/DesktopUrl.h"
 #include "platform/LoggableUrl.h"
 #include "platform/glib/CxxCallbacks.h"
 #include "platform/gtk/webextension/PageScriptMessage.h"
@@ -375,11 +376,16 @@ void GtkWebView::navigateFromThePage(const std::string& url) {
 }
 
 void GtkWebView::openOnDesktop(const std::string& url) {
+    // Only the address part goes to the desktop: no attachment or header a page slipped into the URL.
+    const std::optional<std::string> handed = DesktopUrl::reduce(url);
+    if (!handed) {
+        return;
+    }
     g_autoptr(GdkAppLaunchContext) context =
         gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view_.get())));
-    g_app_info_launch_default_for_uri_async(url.c_str(), G_APP_LAUNCH_CONTEXT(context), pending_.get(),
+    g_app_info_launch_default_for_uri_async(handed->c_str(), G_APP_LAUNCH_CONTEXT(context), pending_.get(),
                                             &GtkWebView::onDesktopLaunched,
-                                            holdForCallback(DesktopLaunch{this, url}));
+                                            holdForCallback(DesktopLaunch{this, *handed}));
 }
 
 void GtkWebView::onDesktopLaunched(GObject*, GAsyncResult* result, gpointer data) {

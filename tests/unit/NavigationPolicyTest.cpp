@@ -26,6 +26,8 @@ TEST(NavigationPolicy, SchemeDecidesWhereANavigationGoes) {
         {click("MAILTO:service@shop.example"), D::openOnDesktop},
         {click("sms:+4685554012"), D::openOnDesktop},
         {click("geo:59.33,18.06"), D::openOnDesktop},
+        {click("tel:service"), D::refuse},
+        {click("geo:north"), D::refuse},
         // A page cannot open the desktop's handlers by itself.
         {script("tel:+4685554012"), D::refuse},
         {redirect("mailto:service@shop.example"), D::refuse},
