@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gtk/PageScriptChannel.h"
 
-#include <fcntl.h>
 #include <glib-unix.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,27 +16,31 @@ namespace zelk {
 
 PageScriptChannel::PageScriptChannel(Fallback fallback)
     : fallback_(std::move(fallback)), self_(std::make_shared<PageScriptChannel*>(this)) {
-    int pipe[2];
-    int socket[2];
-    if (pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    // Two sockets rather than a pipe for the scripts: another process of the user can open a pipe's end
+    // through /proc/PID/fd and write scripts the page would run, but it cannot open a socket that way. Both
+    // pairs are made close-on-exec, and only the web process gets the other ends.
+    int scripts[2];
+    int answers[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, scripts) != 0) {
         return;
     }
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, socket) != 0) {
-        ::close(pipe[0]);
-        ::close(pipe[1]);
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, answers) != 0) {
+        ::close(scripts[0]);
+        ::close(scripts[1]);
         return;
     }
-    scripts_ = pipe[1];
-    extensionScripts_ = pipe[0];
-    scriptsKeptOpen_ = fcntl(pipe[0], F_DUPFD_CLOEXEC, 0);
-    answers_ = socket[0];
-    extensionAnswers_ = socket[1];
-    // Ahead of the main loop's other work: an answer completes a sync tick. A source that may not recurse
-    // has its descriptor taken out of the main loop's poll and put back around every dispatch, and GLib
-    // wakes its loop for each change; the answers are taken in order whichever call reads them.
+    scripts_ = scripts[0];
+    extensionScripts_ = scripts[1];
+    answers_ = answers[0];
+    extensionAnswers_ = answers[1];
+    // At the main loop's default priority, one answer per dispatch: a web process that floods the socket
+    // gets one answer taken per main-loop iteration and cannot hold back the timers and the input. A source
+    // that may not recurse has its descriptor taken out of the main loop's poll and put back around every
+    // dispatch, and GLib wakes its loop for each change; the answers are taken in order whichever call reads
+    // them.
     GSource* source =
         g_unix_fd_source_new(answers_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
-    g_source_set_priority(source, G_PRIORITY_HIGH);
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
     g_source_set_can_recurse(source, TRUE);
     g_source_set_callback(source, G_SOURCE_FUNC(&PageScriptChannel::onReadable), this, nullptr);
     source_ = g_source_attach(source, nullptr);
@@ -71,7 +74,7 @@ bool PageScriptChannel::send(const std::string& script, ScriptCompletion& comple
     std::memcpy(frame, &length, sizeof length);
     std::memcpy(frame + sizeof length, script.data(), script.size());
     const std::size_t size = sizeof length + script.size();
-    if (write(scripts_, frame, size) != static_cast<ssize_t>(size)) {
+    if (::send(scripts_, frame, size, MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(size)) {
         // A web process that does not read any more, or one that has gone.
         close();
         return false;
@@ -96,7 +99,7 @@ void PageScriptChannel::shut() {
         g_source_remove(source_);
         source_ = 0;
     }
-    for (int* fd : {&scripts_, &scriptsKeptOpen_, &answers_}) {
+    for (int* fd : {&scripts_, &answers_}) {
         if (*fd >= 0) {
             ::close(*fd);
             *fd = -1;
@@ -129,7 +132,10 @@ void PageScriptChannel::takeAnswer(const char* message, std::size_t length) {
         ++open;
     }
     if (open == waiting_.end()) {
-        return;  // more answers than scripts: none of them is trusted
+        // More answers than scripts: a web process that says what it was not asked is not trusted with
+        // the page's scripts any more; WebKit evaluates them until the next page offers a new channel.
+        close();
+        return;
     }
     if (message[0] == pagescript::kTooLong) {
         open->elsewhere = true;

@@ -14,7 +14,7 @@
 
 namespace zelk {
 
-// The app's ends of a pipe and a socket to the web process extension, for scripts to be evaluated in one
+// The app's ends of two sockets to the web process extension, for scripts to be evaluated in one
 // page's main world. WebKit's own evaluation costs the main thread a round of its inter-process machinery
 // and a JavaScript value in a context of the app's own on every call; here a script is one write and its
 // answer one read (see webextension/PageScriptMessage.h). Completions run in the order of their scripts.
@@ -30,8 +30,8 @@ class PageScriptChannel {
     PageScriptChannel(const PageScriptChannel&) = delete;
     PageScriptChannel& operator=(const PageScriptChannel&) = delete;
 
-    // The extension's ends, to be handed to it: the pipe's read end for the scripts and the socket's other
-    // end for the answers, in that order. False once taken, or when they could not be made.
+    // The extension's ends, to be handed to it: the scripts' socket and the answers' socket, in that order.
+    // False once taken, or when they could not be made.
     bool takeExtensionEnds(int& scripts, int& answers);
     // The extension holds the other end: scripts may be sent.
     void confirm() { confirmed_ = true; }
@@ -59,10 +59,7 @@ class PageScriptChannel {
     void shut();
 
     Fallback fallback_;
-    int scripts_ = -1;  // the pipe's write end
-    // A read end of the pipe kept open here, so that a write after the extension has gone fails with
-    // EAGAIN once the pipe is full, never with SIGPIPE; the socket says when it has gone.
-    int scriptsKeptOpen_ = -1;
+    int scripts_ = -1;
     int answers_ = -1;
     int extensionScripts_ = -1;
     int extensionAnswers_ = -1;

@@ -6,23 +6,24 @@
 // How the app and the web process extension talk about page scripts.
 //
 // At each committed page load the app sends the page the message kChannelMessage with two file descriptors
-// in its list: first the read end of a pipe for the scripts, then one end of a socket of type
-// SOCK_SEQPACKET for the answers. The extension keeps them for that page (a newer pair replaces them) and
+// in its list: first one end of a socket for the scripts, then one end of a socket for the answers, both of
+// type SOCK_SEQPACKET. The extension keeps them for that page (a newer pair replaces them) and
 // replies with an empty message under the same name; an app that gets no reply from it evaluates through
-// WebKit. On the pipe the app writes each script as one frame: its length in four bytes (host order), then
-// its text, at most kMaximumScript bytes, so that each frame is written whole. The extension evaluates each
-// in the page's main world and answers, in order, with one socket message: a tag byte and for kResult the
-// text of the string or number the script gave. Either side ends the channel by closing its ends; the
-// socket tells the other side.
+// WebKit. On the scripts' socket the app sends each script as one frame: its length in four bytes (host
+// order), then its text, at most kMaximumScript bytes, one frame per message. The extension evaluates each in
+// the page's main world and answers, in order, with one socket message: a tag byte and for kResult the text
+// of the string or number the script gave. Either side ends the channel by closing its ends; the socket tells
+// the other side.
 //
-// Scripts go on a pipe because waking the web process through a pipe costs the app's main thread about
-// half of what a socket message costs; answers go on the socket, whose sends cannot raise SIGPIPE.
+// Both are sockets, not pipes: another process of the same user could open a pipe's end through
+// /proc/PID/fd and write scripts into the page, which a socket does not allow; and a send on a socket whose
+// other side has gone cannot raise SIGPIPE.
 namespace zelk::pagescript {
 
 inline constexpr const char* kChannelMessage = "zelk-page-script-channel";
 // The longest answer, in bytes, tag included.
 inline constexpr std::size_t kMaximumMessage = 65536;
-// The longest script, in bytes: with its length a frame fits into what a pipe writes in one piece.
+// The longest script, in bytes, so that a frame with its length fits into one small message.
 inline constexpr std::size_t kMaximumScript = 4096 - 4;
 
 // The script gave a string or a number; its text follows.

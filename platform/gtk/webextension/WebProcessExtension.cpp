@@ -7,7 +7,7 @@
 // as ISO-8859-1 characters and sends them as UTF-8, so the app hands over the characters whose UTF-8 form
 // is the wanted header (see WebKitEnvironment).
 //
-// It also answers the app's page scripts (the sync tick's read of the basket count) on a pipe and a socket
+// It also answers the app's page scripts (the sync tick's read of the basket count) on two sockets
 // of their own, which cost the app's main thread far less than WebKit's script evaluation
 // (PageScriptMessage.h).
 
@@ -71,14 +71,14 @@ std::string answer(WebKitWebPage* page, const std::string& script) {
     return reply.size() <= kMaximumMessage ? reply : std::string(1, kTooLong);
 }
 
-// The script pipe and answer socket of one page; owned by the page (its object data), so they go with it.
+// The script and answer sockets of one page; owned by the page (its object data), so they go with it.
 struct Channel {
     WebKitWebPage* page;
     int scripts;
     int answers;
     guint scriptsSource;
     guint answersSource;
-    std::string pending;  // what came on the pipe and is not a whole frame yet
+    std::string pending;  // what came on the scripts socket and is not a whole frame yet
 };
 
 void destroyChannel(gpointer data) {
