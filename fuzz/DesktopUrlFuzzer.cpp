@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What goes to the desktop's handlers: one plain URL of the same scheme, of URL characters only, whose
 // fields are only the allowed ones, and which reduces to itself.
 #include <string>

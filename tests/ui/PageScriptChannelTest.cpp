@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app's side of the page-script channel against a stand-in for the web process extension: what another
 // process of the user can reach, and what a flood of answers does to the main loop.
 
