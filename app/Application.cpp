@@ -14,6 +14,7 @@
 #include "app/InstallLayout.h"
 #include "app/RendererChoice.h"
 #include "platform/glib/GLibSyncTickMeter.h"
+#include "platform/glib/GioUrlOpener.h"
 #include "platform/glib/LinuxSystemInfo.h"
 #include "search/SuggestionRow.h"
 #include "settings/LocaleSettingsKeys.h"
@@ -29,6 +30,8 @@ struct Application::Services {
     SoupHttpClient httpClient{systemInfo, cookieStorage, runLoop};
     NetworkActivity& networkActivity = httpClient.networkActivity();
     ZelkAppDelegate delegate{httpClient, userDefaults, jsonReader, settingsUrl()};
+    // Web pages handed to the app that are not the shop's go to the desktop's browser.
+    GioUrlOpener urlOpener;
     // With ZELK_TICK_REPORT set, every sync tick prints its main-thread CPU time, for the start-up benchmark.
     std::unique_ptr<GLibSyncTickMeter> tickMeter =
         g_getenv("ZELK_TICK_REPORT") ? std::make_unique<GLibSyncTickMeter>() : nullptr;
@@ -36,9 +39,20 @@ struct Application::Services {
 
 Application::Application()
     : application_(GObjectPtr<GtkApplication>::adopt(
-          gtk_application_new(kApplicationId, G_APPLICATION_DEFAULT_FLAGS))) {
+          gtk_application_new(kApplicationId, G_APPLICATION_HANDLES_OPEN))) {
+    // --help lists it; the first instance answers it without starting (handle-local-options).
+    g_application_add_main_option(G_APPLICATION(application_.get()), "version", 0, G_OPTION_FLAG_NONE,
+                                  G_OPTION_ARG_NONE, "Show the version and exit", nullptr);
+    g_application_set_option_context_parameter_string(G_APPLICATION(application_.get()), "[URL...]");
+    g_application_set_option_context_summary(
+        G_APPLICATION(application_.get()),
+        "Opens the Zelk shop. A URL of the shop's site opens in the app's window (the running one, if any);\n"
+        "any other web page goes to the desktop's browser.");
+    g_signal_connect(application_.get(), "handle-local-options", G_CALLBACK(&Application::onLocalOptions),
+                     this);
     g_signal_connect(application_.get(), "startup", G_CALLBACK(&Application::onStartup), this);
     g_signal_connect(application_.get(), "activate", G_CALLBACK(&Application::onActivate), this);
+    g_signal_connect(application_.get(), "open", G_CALLBACK(&Application::onOpen), this);
     g_signal_connect(application_.get(), "shutdown", G_CALLBACK(&Application::onShutdown), this);
 }
 
@@ -141,6 +155,7 @@ void Application::onActivate(GApplication*, gpointer data) {
                                 services.systemInfo.locale, kSystemVersionWithStyledText},
         std::move(self->page_));
     self->window_->screen().setSyncTickMeter(services.tickMeter.get());
+    self->window_->screen().setUrlOpener(&services.urlOpener);
     ZelkAppDelegate& delegate = services.delegate;
     self->window_->screen().setSettingsRequester([&delegate](std::function<void()> ended) {
         delegate.downloadSettingsAsynchronously([ended](bool) { ended(); });
@@ -150,6 +165,23 @@ void Application::onActivate(GApplication*, gpointer data) {
     self->window_->present();
     if (self->settingsEnded_) {
         self->window_->setUpScreen();
+    }
+}
+
+gint Application::onLocalOptions(GApplication*, GVariantDict* options, gpointer) {
+    if (g_variant_dict_contains(options, "version")) {
+        std::printf("%s %s\n", build::kAppName, build::kBundleVersion);
+        return 0;
+    }
+    return -1;
+}
+
+void Application::onOpen(GApplication* application, GFile** files, gint count, const gchar*, gpointer data) {
+    auto* self = static_cast<Application*>(data);
+    onActivate(application, data);
+    for (gint i = 0; i < count; ++i) {
+        g_autofree char* uri = g_file_get_uri(files[i]);
+        self->window_->screen().openLink(uri);
     }
 }
 

@@ -42,6 +42,9 @@ class Application {
     struct Services;
     static void onStartup(GApplication* application, gpointer data);
     static void onActivate(GApplication* application, gpointer data);
+    static gint onLocalOptions(GApplication* application, GVariantDict* options, gpointer data);
+    static void onOpen(GApplication* application, GFile** files, gint count, const gchar* hint,
+                       gpointer data);
     static void onShutdown(GApplication* application, gpointer data);
     static void onActiveChanged(GObject* window, GParamSpec*, gpointer data);
 

@@ -10,7 +10,9 @@
 #include "browser/LastBasketCount.h"
 #include "browser/LoadableUrl.h"
 #include "browser/NavigationPolicy.h"
+#include "browser/OpenedLink.h"
 #include "platform/Log.h"
+#include "platform/LoggableUrl.h"
 #include "settings/LocaleSettingsKeys.h"
 #include "storelocator/MapScreenHandOver.h"
 
@@ -84,7 +86,16 @@ void ZelkViewController::viewDidLoad() {
     mode_ = kModeFirstLoad;
     search_->viewDidLoad();
     setCurrentLocale(readCookieNatively(kLocaleCookie));
-    goToURL(stringIn(currentLocaleSettings(), keys::host));
+    const std::optional<std::string> startPage = stringIn(currentLocaleSettings(), keys::host);
+    std::optional<std::string> link = std::exchange(pendingLink_, std::nullopt);
+    if (link && OpenedLink::target(*link, startPage) == OpenedLink::Target::window) {
+        goToURL(link);
+    } else {
+        goToURL(startPage);
+        if (link) {
+            openLink(*link);
+        }
+    }
     setBadge("0", false);
     syncTimer_ = runLoop_.scheduleRepeatingTimer(kSyncInterval, [this] { syncAppState(); });
 
@@ -108,6 +119,26 @@ void ZelkViewController::goToURL(const std::optional<std::string>& url) {
         return;
     }
     webView_->loadRequest(*url);
+}
+
+void ZelkViewController::openLink(const std::string& url) {
+    if (mode_ == 0) {
+        pendingLink_ = url;
+        return;
+    }
+    switch (OpenedLink::target(url, stringIn(currentLocaleSettings(), keys::host))) {
+        case OpenedLink::Target::window:
+            goToURL(url);
+            break;
+        case OpenedLink::Target::browser:
+            if (urlOpener_ != nullptr) {
+                urlOpener_->openURL(url);
+            }
+            break;
+        case OpenedLink::Target::nowhere:
+            zelkLog("link not opened: %s is no web page", loggableUrl(url).c_str());
+            break;
+    }
 }
 
 bool ZelkViewController::shouldAutorotateToInterfaceOrientation(int orientation) const {

@@ -19,6 +19,7 @@
 #include "platform/RunLoop.h"
 #include "platform/SyncTickMeter.h"
 #include "platform/SystemInfo.h"
+#include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/ViewController.h"
 #include "platform/WebView.h"
@@ -90,6 +91,12 @@ class ZelkViewController : public ViewController,
     void viewDidLoad();
     // Loads an absolute http or https URL in the web view, unchanged; anything else starts no load.
     void goToURL(const std::optional<std::string>& url) override;
+    // A link handed to the app from outside (OpenedLink): a page of the current locale's shop loads here,
+    // another web page goes to the desktop's browser through the opener, anything else goes nowhere (a log
+    // line says so). Before set-up it waits for the settings, and a page of the shop's loads in place of
+    // the start page.
+    void openLink(const std::string& url);
+    void setUrlOpener(UrlOpener* opener) { urlOpener_ = opener; }
     bool shouldAutorotateToInterfaceOrientation(int orientation) const;
     // The no-connection view's "Try again" control: loads the current locale's start page. Without settings
     // for any locale (the launch's settings request failed) there is no page to load: it asks the settings
@@ -193,6 +200,8 @@ class ZelkViewController : public ViewController,
     std::shared_ptr<ZelkViewController*> self_;
     SettingsRequester settingsRequester_;
     bool settingsRequestRunning_ = false;
+    UrlOpener* urlOpener_ = nullptr;
+    std::optional<std::string> pendingLink_;  // handed over before set-up
     std::unique_ptr<ZelkSearchController> search_;
 };
 

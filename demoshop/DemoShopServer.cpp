@@ -563,6 +563,10 @@ bool DemoShopServer::start(std::string& error) {
     if (!impl.data) {
         return false;
     }
+    if (impl.options.testHooks && !impl.data->hasTestHooks()) {
+        error = "the data folder " + directory + " has no test hooks page (templates/test-hooks.html)";
+        return false;
+    }
     impl.data->enableTestHooks(impl.options.testHooks);
     impl.site = std::make_unique<ShopSite>(*impl.data);
     if (!impl.log.open(impl.options.logPath)) {

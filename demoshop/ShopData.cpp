@@ -78,8 +78,14 @@ std::unique_ptr<ShopData> ShopData::load(const std::string& directory, std::size
             !readJson(root / "catalogue.json", catalogue, error) ||
             !readJson(root / "stores.json", stores, error) ||
             !readFile(root / "templates" / "layout.html", data->layout_, error) ||
-            !readFile(root / "templates" / "error500.html", data->error500_, error) ||
-            !readFile(root / "templates" / "test-hooks.html", data->testHooks_, error)) {
+            !readFile(root / "templates" / "error500.html", data->error500_, error)) {
+            return nullptr;
+        }
+        // An installed data folder has no test hooks page.
+        const fs::path hooks = root / "templates" / "test-hooks.html";
+        std::error_code absent;
+        data->hasTestHooks_ = fs::exists(hooks, absent);
+        if (data->hasTestHooks_ && !readFile(hooks, data->testHooks_, error)) {
             return nullptr;
         }
         auto locales = LocaleTexts::load(texts, error);

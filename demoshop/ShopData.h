@@ -35,6 +35,7 @@ class ShopData {
     // otherwise.
     const std::string& testHooksScript() const { return testHooksEnabled_ ? testHooks_ : kNone; }
     void enableTestHooks(bool enabled) { testHooksEnabled_ = enabled; }
+    bool hasTestHooks() const { return hasTestHooks_; }
     // A file of static/ by its name; only the files found there at start are ever served.
     const StaticFile* staticFile(const std::string& name) const;
 
@@ -46,6 +47,7 @@ class ShopData {
     std::string error500_;
     std::string testHooks_;
     bool testHooksEnabled_ = false;
+    bool hasTestHooks_ = false;
     static inline const std::string kNone;
     std::map<std::string, StaticFile> staticFiles_;
 };

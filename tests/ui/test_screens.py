@@ -33,6 +33,7 @@ STORE = "Zelk Stockholm Kungens Kurva"
 MINIMUM_CONTRAST = 4.5
 METAINFO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "data",
                         "com.zelk.Zelk.metainfo.xml.in")
+SHIPPED_SCREENSHOTS = os.path.join(os.path.dirname(METAINFO), "screenshots")
 
 
 def screenshots_folder():
@@ -285,6 +286,12 @@ def check_metainfo(style, sizes, folder):
     checked = 0
     for image in named:
         name = os.path.basename(image.text)
+        # The packages install the images from the tree; the release publishes them at the metainfo's URLs.
+        shipped = os.path.join(SHIPPED_SCREENSHOTS, name)
+        if not os.path.exists(shipped):
+            raise zelkui.UiTestFailure(f"the metainfo names {name}, which app/data/screenshots/ lacks")
+        if png_size(shipped) != (int(image.get("width")), int(image.get("height"))):
+            raise zelkui.UiTestFailure(f"{shipped} is {png_size(shipped)}, not the metainfo's size")
         size = next((size for size in SIZES if name.endswith(f"-{style}-{size[0]}x{size[1]}.png")), None)
         if size is None:
             raise zelkui.UiTestFailure(f"the metainfo names {name}, at a size no screen is taken at")

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,8 +95,8 @@ class ZelkViewControllerTest : public ::testing::Test {
         LocaleSettingsStore(defaults).store(builder.finish(), code);
     }
 
-    // Creates the screen on the layout and runs its set-up.
-    ZelkViewController& start() {
+    // Creates the screen on the layout and runs its set-up (beforeSetUp runs on the screen just before).
+    ZelkViewController& start(const std::function<void(ZelkViewController&)>& beforeSetUp = {}) {
         screen = std::make_unique<ZelkViewController>(ZelkViewController::Collaborators{
             .runLoop = runLoop,
             .cookieStorage = cookies,
@@ -111,6 +112,9 @@ class ZelkViewControllerTest : public ::testing::Test {
         screen->setWebView(&webView);
         screen->search().setSearchField(&searchField);
         screen->search().setSuggestionList(&suggestionList);
+        if (beforeSetUp) {
+            beforeSetUp(*screen);
+        }
         screen->viewDidLoad();
         return *screen;
     }

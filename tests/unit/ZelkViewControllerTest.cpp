@@ -98,6 +98,50 @@ TEST_F(ZelkViewControllerTest, GoToUrlLoadsOnlyAbsoluteHttpUrlsUnchanged) {
                 ElementsAre("http://shop.example/search?q=a%20b&x=%F6", "HTTPS://Shop.Example:8443/p/1#top"));
 }
 
+// ---- Links handed over from outside (the command line, the desktop entry)
+
+struct RecordingOpener : UrlOpener {
+    void openURL(const std::string& url) override { opened.push_back(url); }
+    std::vector<std::string> opened;
+};
+
+TEST_F(ZelkViewControllerTest, AHandedOverLinkOfTheShopLoadsHereAndAnyOtherPageGoesToTheBrowser) {
+    RecordingOpener opener;
+    startBrowsing();
+    screen->setUrlOpener(&opener);
+    for (const char* url : {"http://SHOP.example:80/sv-SE/p/1", "https://shop.example/sv-SE/p/1",
+                            "http://other.example/", "file:///etc/passwd"}) {
+        screen->openLink(url);
+    }
+    EXPECT_THAT(webView.loads, ElementsAre("http://SHOP.example:80/sv-SE/p/1"));
+    EXPECT_THAT(opener.opened, ElementsAre("https://shop.example/sv-SE/p/1", "http://other.example/"));
+    EXPECT_THAT(logSink.lines, ElementsAre("link not opened: file:///etc/passwd is no web page"));
+}
+
+// Before set-up the shop's host is not known yet: the link waits for it, and one of the shop's takes the
+// start page's place.
+TEST_F(ZelkViewControllerTest, ALinkHandedOverBeforeSetUpWaitsForTheSettings) {
+    RecordingOpener opener;
+    storeLocale("sv-SE");
+    cookies.set("currentLocale", "sv-SE");
+    start([&](ZelkViewController& screen) {
+        screen.setUrlOpener(&opener);
+        screen.openLink("http://shop.example/sv-SE/p/2");
+        EXPECT_THAT(webView.loads, IsEmpty());
+    });
+    EXPECT_THAT(webView.loads, ElementsAre("http://shop.example/sv-SE/p/2"));
+    EXPECT_THAT(opener.opened, IsEmpty());
+
+    screen.reset();
+    webView.loads.clear();
+    start([&](ZelkViewController& screen) {
+        screen.setUrlOpener(&opener);
+        screen.openLink("http://other.example/p/2");
+    });
+    EXPECT_THAT(webView.loads, ElementsAre("http://shop.example/sv-SE"));
+    EXPECT_THAT(opener.opened, ElementsAre("http://other.example/p/2"));
+}
+
 // ---- Locale choice and application
 
 struct LocaleChoiceCase {
