@@ -700,17 +700,27 @@ void GtkMapView::applyRegion(const CoordinateRegion& region, bool animated) {
         return;
     }
     GtkWidget* map = GTK_WIDGET(shumateMap());
+    CoordinateRegion fitted = region;
+    // The map library draws its tiles round the date line but keeps every marker on its side of it (a
+    // marker's longitude stops at 180): a region across the line would show the tiles with the pins on
+    // one side only, the others a world away. The region that holds the same places without crossing the
+    // line is the whole width of the map.
+    if (fitted.center.longitude - fitted.span.longitudeDelta / 2 < -180.0 ||
+        fitted.center.longitude + fitted.span.longitudeDelta / 2 > 180.0) {
+        fitted.center.longitude = 0;
+        fitted.span.longitudeDelta = 360;
+    }
     const double zoom =
-        zoomLevelToFit(source_.get(), region, std::max(1.0, gtk_widget_get_width(map) - 2 * kFitMarginX),
+        zoomLevelToFit(source_.get(), fitted, std::max(1.0, gtk_widget_get_width(map) - 2 * kFitMarginX),
                        std::max(1.0, gtk_widget_get_height(map) - 2 * kFitMarginY));
-    const double latitude = clampLatitude(region.center.latitude);
+    const double latitude = clampLatitude(fitted.center.latitude);
     if (animated) {
-        shumate_map_go_to_full(shumateMap(), latitude, region.center.longitude, zoom);
+        shumate_map_go_to_full(shumateMap(), latitude, fitted.center.longitude, zoom);
         return;
     }
     shumate_map_stop_go_to(shumateMap());
     shumate_viewport_set_zoom_level(viewport_, zoom);
-    shumate_map_center_on(shumateMap(), latitude, region.center.longitude);
+    shumate_map_center_on(shumateMap(), latitude, fitted.center.longitude);
 }
 
 std::unique_ptr<AnnotationView> GtkMapView::dequeueReusableAnnotationViewWithIdentifier(
