@@ -2,6 +2,7 @@
 #include "app/ZelkAppDelegate.h"
 
 #include "platform/Log.h"
+#include "platform/LoggableUrl.h"
 #include "settings/LocaleSettingsKeys.h"
 #include "settings/SettingsDocument.h"
 
@@ -39,6 +40,7 @@ HttpRequestOptions ZelkAppDelegate::requestOptions() {
 }
 
 bool ZelkAppDelegate::downloadSettings() {
+    zelkDebug("settings request: %s", loggableUrl(settingsUrl_).c_str());
     const HttpResult result = http_.sendSynchronousGet(settingsUrl_, requestOptions());
     if (result.error || !result.response) {
         zelkLog("error during config request: %s",
@@ -51,6 +53,9 @@ bool ZelkAppDelegate::downloadSettings() {
 }
 
 void ZelkAppDelegate::noteAnswer(const HttpResponse& response) {
+    zelkDebug("settings answer: HTTP %d (%s), %zu bytes from %s", response.status,
+              response.contentType.empty() ? "no content type" : response.contentType.c_str(),
+              response.body.size(), loggableUrl(response.url).c_str());
     // The body is read whatever the status (a shop may answer its document with any status), but a shop
     // team asking why the app shows no connection needs to see an error page for what it is.
     if (response.status < 200 || response.status >= 300) {
@@ -60,6 +65,7 @@ void ZelkAppDelegate::noteAnswer(const HttpResponse& response) {
 }
 
 void ZelkAppDelegate::downloadSettingsAsynchronously(std::function<void(bool)> done) {
+    zelkDebug("settings request: %s", loggableUrl(settingsUrl_).c_str());
     http_.sendAsynchronousGet(
         settingsUrl_,
         [this, done](const HttpResponse& response) {
@@ -92,9 +98,14 @@ bool ZelkAppDelegate::putSettingsDocument(const std::string& body) {
         return false;
     }
     bool stored = false;
+    std::string codes;
     for (JsonValue::Member member : document.value->members()) {
-        stored = storeSettingsForLocale(member.value, std::string(member.name)) || stored;
+        if (storeSettingsForLocale(member.value, std::string(member.name))) {
+            stored = true;
+            codes += (codes.empty() ? "" : " ") + std::string(member.name);
+        }
     }
+    zelkDebug("settings stored for the locales %s", codes.c_str());
     return stored;
 }
 

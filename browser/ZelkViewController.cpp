@@ -118,6 +118,7 @@ void ZelkViewController::goToURL(const std::optional<std::string>& url) {
     if (!url || !LoadableUrl::isLoadable(*url) || webView_ == nullptr) {
         return;
     }
+    zelkDebug("loading %s", loggableUrl(*url).c_str());
     webView_->loadRequest(*url);
 }
 
@@ -339,6 +340,7 @@ void ZelkViewController::webViewDidFinishLoad() {
     if (numPendingRequests_ == 0) {
         return;
     }
+    zelkDebug("page load finished (%u running before)", static_cast<unsigned>(numPendingRequests_));
     if (--numPendingRequests_ != 0) {
         return;
     }

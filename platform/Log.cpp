@@ -1,38 +1,68 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Log.h"
 
-#include <unistd.h>
+#include <glib.h>
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace zelk {
 
 namespace {
 
-StderrLogSink defaultSink;
+GLibLogSink defaultSink;
 LogSink* currentSink = nullptr;
+
+LogSink& sink() {
+    return currentSink ? *currentSink : static_cast<LogSink&>(defaultSink);
+}
+
+std::string formatted(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0) {
+        return {};
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+void logStructured(GLogLevelFlags level, std::string_view line) {
+    // GLib's text writer reads MESSAGE up to its terminating zero, whatever length the field gives.
+    const std::string message(line);
+    // The journal's priorities for a message (notice) and a debug line.
+    const GLogField fields[] = {
+        {"GLIB_DOMAIN", GLibLogSink::kLogDomain, -1},
+        {"PRIORITY", level == G_LOG_LEVEL_DEBUG ? "7" : "5", -1},
+        {"MESSAGE", message.c_str(), -1},
+    };
+    g_log_structured_array(level, fields, G_N_ELEMENTS(fields));
+}
 
 }  // namespace
 
 void zelkLog(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string line;
-    if (length > 0) {
-        std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        line.assign(buffer.data(), static_cast<std::size_t>(length));
-    }
+    const std::string line = formatted(format, args);
     va_end(args);
-    (currentSink ? *currentSink : static_cast<LogSink&>(defaultSink)).write(line);
+    sink().write(line);
+}
+
+void zelkDebug(const char* format, ...) {
+    LogSink& target = sink();
+    if (!target.debugEnabled()) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    const std::string line = formatted(format, args);
+    va_end(args);
+    target.writeDebug(line);
 }
 
 LogSink* setLogSink(LogSink* sink) {
@@ -41,17 +71,17 @@ LogSink* setLogSink(LogSink* sink) {
     return previous;
 }
 
-void StderrLogSink::write(std::string_view line) {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
-    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(stderr, "%s.%03d zelk[%d] %.*s\n", stamp, static_cast<int>(millis),
-                 static_cast<int>(getpid()), static_cast<int>(line.size()), line.data());
+void GLibLogSink::write(std::string_view line) {
+    logStructured(G_LOG_LEVEL_MESSAGE, line);
+}
+
+void GLibLogSink::writeDebug(std::string_view line) {
+    logStructured(G_LOG_LEVEL_DEBUG, line);
+}
+
+bool GLibLogSink::debugEnabled() const {
+    // GLib's own test of G_MESSAGES_DEBUG, so that the line is made only when it would be shown.
+    return !g_log_writer_default_would_drop(G_LOG_LEVEL_DEBUG, kLogDomain);
 }
 
 }  // namespace zelk

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "platform/Log.h"
+#include "platform/LoggableUrl.h"
 #include "storelocator/MapGeometry.h"
 #include "storelocator/StoreDirectory.h"
 #include "storelocator/ZelkStoreDetailViewController.h"
@@ -82,6 +83,7 @@ void ZelkMapViewController::downloadStoreLocations() {
         return;
     }
     std::shared_ptr<ZelkMapViewController> self = shared_from_this();
+    zelkDebug("store directory request: %s", loggableUrl(*storeLocatorURL_).c_str());
     httpClient_.sendAsynchronousGet(
         *storeLocatorURL_, [self](HttpResponse& response) { self->storeDirectoryDidArrive(response); },
         [self](const HttpError& error) { self->storeDirectoryDidFail(error); },
@@ -89,6 +91,9 @@ void ZelkMapViewController::downloadStoreLocations() {
 }
 
 void ZelkMapViewController::storeDirectoryDidArrive(HttpResponse& response) {
+    zelkDebug("store directory answer: HTTP %d (%s), %zu bytes", response.status,
+              response.contentType.empty() ? "no content type" : response.contentType.c_str(),
+              response.body.size());
     // After the screen was left there is no list and no map to fill.
     if (!stores_ || backgroundQueue_ == nullptr) {
         storeDirectoryWasRead(stores_ ? jsonReader_.parse(response.body).value : std::nullopt);
@@ -123,6 +128,7 @@ void ZelkMapViewController::storeDirectoryWasRead(const std::optional<JsonValue>
                 }
             }
         }
+        zelkDebug("store directory: %zu stores, %zu on the map", stores_->size(), placed.size());
         if (const std::size_t unplaced = stores_->size() - placed.size(); unplaced > 0) {
             zelkLog("store directory: %d stores with impossible coordinates, kept off the map",
                     static_cast<int>(unplaced));

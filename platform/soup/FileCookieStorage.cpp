@@ -180,6 +180,7 @@ std::optional<std::vector<HttpCookie>> FileCookieStorage::readFile() {
             read.push_back(std::move(*cookie));
         }
     }
+    zelkDebug("cookies read from %s: %zu kept", path_.c_str(), read.size());
     return read;
 }
 
@@ -457,6 +458,7 @@ void FileCookieStorage::write() {
     g_autoptr(GError) error = nullptr;
     if (g_file_set_contents_full(path_.c_str(), text.data(), static_cast<gssize>(text.size()),
                                  G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error)) {
+        zelkDebug("cookies written to %s: %zu lasting ones", path_.c_str(), written.size());
         unwritten_.clear();
         inFile_ = std::move(written);
     } else {

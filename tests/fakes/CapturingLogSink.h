@@ -17,8 +17,12 @@ class CapturingLogSink : public LogSink {
     CapturingLogSink& operator=(const CapturingLogSink&) = delete;
 
     void write(std::string_view line) override { lines.emplace_back(line); }
+    void writeDebug(std::string_view line) override { debugLines.emplace_back(line); }
+    bool debugEnabled() const override { return debug; }
 
     std::vector<std::string> lines;
+    bool debug = false;  // debug lines are kept apart, and only when asked for
+    std::vector<std::string> debugLines;
 
   private:
     LogSink* previous_;

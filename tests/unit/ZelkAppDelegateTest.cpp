@@ -199,6 +199,25 @@ TEST_F(ZelkAppDelegateTest, AnAnswerThatIsNoSuccessIsLoggedWithItsStatus) {
     EXPECT_TRUE(log.lines.empty());
 }
 
+// What the debug lines tell a shop team: the request, the answer and what was stored, with the URL's query
+// (which may carry a token) left out. None is made unless asked for.
+TEST_F(ZelkAppDelegateTest, DebugLinesFollowTheSettingsWithoutTheQuery) {
+    const std::string url = "http://shop.example:8080/appsettings.json?token=s3cret";
+    ZelkAppDelegate tokened(http, defaults, reader, url);
+    http.answer(url, FakeHttpClient::body(R"({"sv-SE": {"urlHost": "http://h"}, "fi-FI": {}})", 200,
+                                          "application/json"));
+    tokened.downloadSettings();
+    EXPECT_TRUE(log.debugLines.empty());
+    log.debug = true;
+    tokened.downloadSettings();
+    const std::vector<std::string> expected{"settings request: http://shop.example:8080/appsettings.json",
+                                            "settings answer: HTTP 200 (application/json), 47 bytes from "
+                                            "http://shop.example:8080/appsettings.json",
+                                            "settings stored for the locales sv-SE fi-FI"};
+    EXPECT_EQ(log.debugLines, expected);
+    EXPECT_TRUE(log.lines.empty());
+}
+
 // Documents a lenient reader takes: each stores its locale (a strict one stored nothing, silently).
 TEST_F(ZelkAppDelegateTest, ValidDocumentsAStrictReaderRefusesAreStored) {
     for (const std::string& body : {
