@@ -39,6 +39,10 @@ struct HttpRequestOptions {
     // The longest the whole request may take from its start, redirects included; absent for no limit (the
     // inactivity time-out still ends a silent request).
     std::optional<std::chrono::duration<double>> deadline;
+    // False: the request is sent once. A kept-alive connection that the server has closed meanwhile would
+    // otherwise have the request sent again on a new one, unseen by the caller; false sends it on a
+    // connection of its own, so that a dropped request ends as a failure.
+    bool resendOnClosedConnection = true;
 };
 
 // The outcome of a synchronous request: exactly one of the two is set.

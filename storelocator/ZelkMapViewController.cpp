@@ -87,7 +87,9 @@ void ZelkMapViewController::downloadStoreLocations() {
     httpClient_.sendAsynchronousGet(
         *storeLocatorURL_, [self](HttpResponse& response) { self->storeDirectoryDidArrive(response); },
         [self](const HttpError& error) { self->storeDirectoryDidFail(error); },
-        HttpRequestOptions{.maxBodySize = kMaxDirectorySize, .deadline = std::nullopt});
+        // Sent once: a failed download says so rather than being tried again behind the shopper's back.
+        HttpRequestOptions{
+            .maxBodySize = kMaxDirectorySize, .deadline = std::nullopt, .resendOnClosedConnection = false});
 }
 
 void ZelkMapViewController::storeDirectoryDidArrive(HttpResponse& response) {

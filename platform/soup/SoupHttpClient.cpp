@@ -292,6 +292,10 @@ void SoupHttpClient::startHop(const TransferPtr& transfer) {
     }
     SoupMessage* message = soup_message_new_from_uri(SOUP_METHOD_GET, uri);
     soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+    // libsoup sends a GET again when it failed on a reused connection; never on a fresh one.
+    if (!transfer->options.resendOnClosedConnection) {
+        soup_message_add_flags(message, SOUP_MESSAGE_NEW_CONNECTION);
+    }
     SoupMessageHeaders* headers = soup_message_get_request_headers(message);
     // libsoup writes header values as they are: these bytes are what the server receives.
     soup_message_headers_replace(headers, "User-Agent", latin1HeaderBytes(defaultUserAgent()).c_str());

@@ -719,6 +719,39 @@ TEST_F(HttpClientTest, ARequestOnAKeptAliveConnectionTheServerClosedIsRetriedOnA
     }
 }
 
+TEST_F(HttpClientTest, ARequestThatMayNotBeResentReachesTheServerOnceWhenItsConnectionDrops) {
+    for (const bool synchronous : {true, false}) {
+        SCOPED_TRACE(synchronous ? "synchronous" : "asynchronous");
+        // The first request is answered on a connection kept alive; every later one is dropped unanswered.
+        LoopbackServer server([](LoopbackServer::Exchange& exchange) {
+            if (exchange.request.connection == 0 && exchange.request.indexOnConnection == 0) {
+                exchange.respond(200, "first", {});
+                return;
+            }
+            exchange.closeConnection();
+        });
+        auto client = makeClient();
+        HttpRequestOptions once;
+        once.resendOnClosedConnection = false;
+        bool failed = false;
+        if (synchronous) {
+            ASSERT_TRUE(client->sendSynchronousGet(server.url("/settings")).response);
+            failed = client->sendSynchronousGet(server.url("/stores"), once).error.has_value();
+        } else {
+            ASSERT_TRUE(getAndWait(*client, server.url("/settings")).response);
+            bool ended = false;
+            client->sendAsynchronousGet(
+                server.url("/stores"), [&](const HttpResponse&) { ended = true; },
+                [&](const HttpError&) { ended = failed = true; }, once);
+            ASSERT_TRUE(runMainLoopUntil([&] { return ended; }));
+        }
+        EXPECT_TRUE(failed);
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].target, "/stores");
+    }
+}
+
 // A self-signed certificate for 127.0.0.1 (valid 2000 to 2100) with its key.
 constexpr const char* loopbackCertificate = R"(-----BEGIN CERTIFICATE-----
 MIIBgjCCASegAwIBAgIBATAKBggqhkjOPQQDAjAUMRIwEAYDVQQDDAkxMjcuMC4w

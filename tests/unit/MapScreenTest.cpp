@@ -199,6 +199,8 @@ TEST_F(MapScreenTest, ADirectoryTooLargeSaysSoInsteadOfTryAgainLater) {
     open();
     // The directory may be far larger than any other document of the shop.
     EXPECT_EQ(http.asynchronous(requestsBefore).options.maxBodySize, 256u * 1024 * 1024);
+    // Sent once: a dropped request fails rather than going out again.
+    EXPECT_FALSE(http.asynchronous(requestsBefore).options.resendOnClosedConnection);
     http.fail(requestsBefore, "response body over its limit", HttpError::Kind::bodyTooLarge);
     EXPECT_FALSE(overlay.isShown());
     ASSERT_EQ(factory.alerts.size(), 1u);
