@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "BuildConfig.h"
 #include "platform/UrlOpener.h"
 #include "platform/glib/CxxCallbacks.h"
 #include "platform/glib/GObjectPtr.h"
@@ -134,10 +135,15 @@ GtkScreenHost::Presentation StoreLocator::buildMapPresentation() {
     session->navigation = std::make_unique<GtkNavigationContainer>(
         objectIn<GtkStack>(builder, "store_locator_stack"), services_.presenter);
     GtkNavigationContainer& navigation = *session->navigation;
-    // The tiles' source is a setting: ZELK_TILE_URL (a template with {z}, {x} and {y}) and
-    // ZELK_TILE_ATTRIBUTION replace the map's default tiles.
+    // The tiles' source is the build's (the CMake options ZELK_TILE_URL, a template with {z}, {x} and {y},
+    // and ZELK_TILE_ATTRIBUTION; empty for the map's standard tiles); the environment variables of the same
+    // names replace it, for development.
     const char* tileUrl = g_getenv("ZELK_TILE_URL");
     const char* tileAttribution = g_getenv("ZELK_TILE_ATTRIBUTION");
+    if (tileUrl == nullptr || *tileUrl == '\0') {
+        tileUrl = build::kTileUrl;
+        tileAttribution = build::kTileAttribution;
+    }
     session->map = std::make_unique<GtkMapView>(
         objectIn<ShumateSimpleMap>(builder, "store_map"),
         std::make_unique<GeoCluePositionSource>(services_.desktopId),

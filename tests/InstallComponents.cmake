@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-cmake_policy(SET CMP0057 NEW)
+cmake_minimum_required(VERSION 3.25)
 # Installs each component of the build in BINARY_DIR into a folder of its own below WORK_DIR and checks what
 # lands there: the app's component holds the app and nothing of the tools or the demo shop, the demo shop's
 # holds no test hooks page. Run with cmake -P.
