@@ -29,11 +29,15 @@ bool NavigationPolicy::isDesktopScheme(const std::string& url) {
 NavigationDecision NavigationPolicy::decide(const NavigationRequest& request) {
     const std::string scheme = schemeOf(request.url);
     if (isDesktopScheme(request.url)) {
-        return request.userGesture && !request.redirect && DesktopUrl::reduce(request.url)
+        return request.userGesture && !request.redirect && !request.fromAnotherOrigin &&
+                       DesktopUrl::reduce(request.url)
                    ? NavigationDecision::openOnDesktop
                    : NavigationDecision::refuse;
     }
     if (request.newWindow) {
+        if (request.fromAnotherOrigin || request.withBody) {
+            return NavigationDecision::refuse;
+        }
         return LoadableUrl::isLoadable(request.url) ? NavigationDecision::load : NavigationDecision::refuse;
     }
     if (scheme == "http" || scheme == "https" || scheme == "about" || scheme == "blob") {

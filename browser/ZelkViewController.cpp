@@ -300,7 +300,19 @@ void ZelkViewController::webViewStoppedLoading() {
 }
 
 NavigationDecision ZelkViewController::webViewDecideNavigation(const NavigationRequest& request) {
-    return NavigationPolicy::decide(request);
+    const NavigationDecision decided = NavigationPolicy::decide(request);
+    if (decided == NavigationDecision::openOnDesktop) {
+        // One press opens one app: a click handler that clicks a hundred mailto: links, or a timer chain
+        // after the click, gets the first.
+        if (desktopGestureUsed_ == request.gesture) {
+            return NavigationDecision::refuse;
+        }
+        desktopGestureUsed_ = request.gesture;
+    } else if (decided == NavigationDecision::refuse && request.newWindow && !request.redirect) {
+        // Nothing loads and the page stays as it was: the user should know the link did nothing.
+        chrome_.showNotice(kRefusedLoadNotice);
+    }
+    return decided;
 }
 
 void ZelkViewController::webViewCouldNotOpenOnDesktop(const std::string&) {

@@ -191,6 +191,8 @@ class ZelkViewController : public ViewController,
 
     LoadReportPairing loadReports_;
     std::optional<RunLoop::TimerId> stopOfferTimer_;
+    // The user's press that opened a desktop app last: it opens no other.
+    std::optional<std::uint64_t> desktopGestureUsed_;
 
     std::optional<RunLoop::TimerId> syncTimer_;
     std::optional<CookieStorage::ObserverId> cookieObserver_;

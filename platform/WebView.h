@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,7 +34,7 @@ class WebViewDelegate {
 };
 
 // A navigation the engine asks about before it starts it (or follows a redirect). The engine asks for the
-// page's frames as well, and does not say which frame a navigation is for.
+// page's frames as well.
 struct NavigationRequest {
     std::string url;
     // Asked for by a page as a new window (target=_blank, window.open).
@@ -42,6 +43,14 @@ struct NavigationRequest {
     bool redirect = false;
     // Caused by a click or a key of the user rather than by a page's script.
     bool userGesture = false;
+    // Which press of a key or a pointer button led to it (they are numbered from 1 as they come); 0 for
+    // none known.
+    std::uint64_t gesture = 0;
+    // Asked for from a frame of another origin than the page, or from a sandboxed frame (or the engine
+    // cannot say where it was asked for).
+    bool fromAnotherOrigin = false;
+    // A request with a body (a form's POST): a new window cannot carry it over.
+    bool withBody = false;
 };
 
 enum class NavigationDecision {

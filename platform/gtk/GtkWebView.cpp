@@ -43,6 +43,18 @@ struct DesktopLaunch {
     std::string url;
 };
 
+// Whether two absolute URLs have one scheme, host and port.
+bool sameOrigin(const char* one, const char* other) {
+    g_autoptr(GUri) first = g_uri_parse(one, G_URI_FLAGS_NONE, nullptr);
+    g_autoptr(GUri) second = g_uri_parse(other, G_URI_FLAGS_NONE, nullptr);
+    if (!first || !second || !g_uri_get_host(first) || !g_uri_get_host(second)) {
+        return false;
+    }
+    return g_ascii_strcasecmp(g_uri_get_scheme(first), g_uri_get_scheme(second)) == 0 &&
+           g_ascii_strcasecmp(g_uri_get_host(first), g_uri_get_host(second)) == 0 &&
+           g_uri_get_port(first) == g_uri_get_port(second);
+}
+
 std::string describe(const char* uri, const GError* error) {
     std::string description = error && error->message ? error->message : "unknown error";
     if (uri && *uri) {
@@ -70,6 +82,9 @@ GtkWebView::GtkWebView(WebKitWebView* webView)
         }
     }
     handlers_[4] = g_signal_connect(webView, "notify::root", G_CALLBACK(&GtkWebView::onRootChanged), this);
+    handlers_[5] =
+        g_signal_connect(webView, "user-message-received", G_CALLBACK(&GtkWebView::onUserMessage), this);
+    handlers_[6] = g_signal_connect(webView, "create", G_CALLBACK(&GtkWebView::onCreate), this);
     followWindow();
 }
 
@@ -336,6 +351,48 @@ void GtkWebView::onIsLoading(GObject*, GParamSpec*, gpointer data) {
     self->events_->webViewStoppedLoading();
 }
 
+gboolean GtkWebView::onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    if (g_strcmp0(webkit_user_message_get_name(message), pagescript::kGestureMessage) != 0) {
+        return FALSE;
+    }
+    GVariant* sameOrigin = webkit_user_message_get_parameters(message);
+    ++self->gesture_;
+    self->gestureFromAnotherOrigin_ =
+        !(sameOrigin && g_variant_is_of_type(sameOrigin, G_VARIANT_TYPE_BOOLEAN) &&
+          g_variant_get_boolean(sameOrigin));
+    return TRUE;
+}
+
+NavigationRequest GtkWebView::requestOf(WebKitNavigationAction* action, bool newWindow) const {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    NavigationRequest asked;
+    asked.url = uri ? uri : "";
+    asked.newWindow = newWindow;
+    asked.redirect = webkit_navigation_action_is_redirect(action);
+    asked.userGesture = webkit_navigation_action_is_user_gesture(action);
+    if (asked.userGesture) {
+        // The press the web process extension reported last is the one behind this request.
+        asked.gesture = gesture_;
+        asked.fromAnotherOrigin = gesture_ == 0 || gestureFromAnotherOrigin_;
+    }
+    const char* method = request ? webkit_uri_request_get_http_method(request) : nullptr;
+    asked.withBody =
+        method && g_ascii_strcasecmp(method, "GET") != 0 && g_ascii_strcasecmp(method, "HEAD") != 0;
+    if (newWindow) {
+        // WebKit gives a new window's request the referrer of the document that asked for it: the origin of
+        // a frame of another origin is there even when no press of the user led to it.
+        SoupMessageHeaders* headers = request ? webkit_uri_request_get_http_headers(request) : nullptr;
+        const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+        const char* page = webkit_web_view_get_uri(view_.get());
+        if (!referrer || !page || !sameOrigin(referrer, page)) {
+            asked.fromAnotherOrigin = true;
+        }
+    }
+    return asked;
+}
+
 gboolean GtkWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                     WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<GtkWebView*>(data);
@@ -344,26 +401,36 @@ gboolean GtkWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     }
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    NavigationRequest asked;
-    asked.url = uri ? uri : "";
-    asked.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-    asked.redirect = webkit_navigation_action_is_redirect(action);
-    asked.userGesture = webkit_navigation_action_is_user_gesture(action);
+    const NavigationRequest asked =
+        self->requestOf(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
     const NavigationDecision decided = self->events_->webViewDecideNavigation(asked);
     if (decided == NavigationDecision::load && !asked.newWindow) {
         return FALSE;  // WebKit goes on as it would
     }
     webkit_policy_decision_ignore(decision);
-    if (decided == NavigationDecision::load) {
-        self->navigateFromThePage(asked.url);
-    } else if (decided == NavigationDecision::openOnDesktop) {
-        self->openOnDesktop(asked.url);
-    } else if (asked.redirect) {
-        self->refusedRedirect_ = asked.url;
-    }
+    self->carryOut(asked, decided);
     return TRUE;
+}
+
+// window.open() asks for a web view of its own without a new-window decision first. The app has one view:
+// the request is decided as a new-window request, and the page gets no window (null).
+GtkWidget* GtkWebView::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    if (self->events_ && action) {
+        const NavigationRequest asked = self->requestOf(action, true);
+        self->carryOut(asked, self->events_->webViewDecideNavigation(asked));
+    }
+    return nullptr;
+}
+
+void GtkWebView::carryOut(const NavigationRequest& asked, NavigationDecision decided) {
+    if (decided == NavigationDecision::load) {
+        navigateFromThePage(asked.url);
+    } else if (decided == NavigationDecision::openOnDesktop) {
+        openOnDesktop(asked.url);
+    } else if (asked.redirect) {
+        refusedRedirect_ = asked.url;
+    }
 }
 
 void GtkWebView::navigateFromThePage(const std::string& url) {

@@ -19,10 +19,13 @@ namespace zelk {
 //
 // - load-changed STARTED and FINISHED, load-failed (TRUE, so that WebKit shows no error page of its own:
 //   the screen has its no-connection view) and the end of is-loading go to the events as they are.
-// - Every main-frame navigation and new-window request is decided by the events before WebKit starts it,
-//   redirects included. A new-window request that may load becomes a navigation of this view started
-//   from its page, as a link of the page would start it, so that WebKit's own checks apply. A URL for the
-//   desktop is handed to the desktop's default handler for its scheme.
+// - Every navigation and new-window request (window.open() included) is decided by the events before WebKit
+//   starts it, redirects included. The request says which press of the user led to it and whether that
+//   press was in a frame of another origin, as the web process extension reports the presses; a new window
+//   whose referrer is of another origin than the page counts as asked for by another origin too. A new-window
+//   request that may load becomes a navigation of this view started from its page, as a link of the page
+//   would start it, so that WebKit's own checks apply. A URL for the desktop is handed to the desktop's
+//   default handler for its scheme.
 // - Scripts go to the current page through the web process extension (PageScriptChannel), which each
 //   committed load offers a channel of its own; until the page's extension has taken it, and without the
 //   extension, WebKit's own evaluation answers. The results are the same either way: the text of a string
@@ -64,6 +67,8 @@ class GtkWebView : public WebView {
     static void onIsLoading(GObject* view, GParamSpec* property, gpointer data);
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data);
+    static gboolean onUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer data);
+    static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer data);
     static void onScriptEvaluated(GObject* source, GAsyncResult* result, gpointer data);
     static void onScriptChannelTaken(GObject* source, GAsyncResult* result, gpointer data);
     static void onDesktopLaunched(GObject* source, GAsyncResult* result, gpointer data);
@@ -73,6 +78,8 @@ class GtkWebView : public WebView {
 
     void evaluateInWebKit(const std::string& script, ScriptCompletion completion);
     void offerScriptChannel();
+    NavigationRequest requestOf(WebKitNavigationAction* action, bool newWindow) const;
+    void carryOut(const NavigationRequest& asked, NavigationDecision decided);
     void navigateFromThePage(const std::string& url);
     void openOnDesktop(const std::string& url);
     void followWindow();
@@ -84,7 +91,11 @@ class GtkWebView : public WebView {
     WebViewEvents* events_ = nullptr;
     // Cancelled when the view goes: evaluations and launches still running end without calling back.
     GObjectPtr<GCancellable> pending_;
-    gulong handlers_[5] = {};
+    gulong handlers_[7] = {};
+    // The presses of keys and pointer buttons in the page that the web process extension has reported
+    // (the number of the last), and whether the last was in a frame of another origin than the page's.
+    std::uint64_t gesture_ = 0;
+    bool gestureFromAnotherOrigin_ = false;
     // The key controller this view puts on its window (the window owns it), to see the keys WebKit hands
     // back; cleared if the window goes first.
     GtkEventController* windowKeys_ = nullptr;

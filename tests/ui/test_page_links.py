@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Links a shop page may hold, on a page of a test server on 127.0.0.1 (the settings are the demo shop's,
 with the start page moved there): a tel: link goes to the desktop's handler (a stand-in .desktop file in a
-private XDG_DATA_HOME) without the no-connection view; a cross-origin frame's target=_blank javascript: link
-runs nothing, while its http link opens in the web view; a link answered by a redirect to a file: URL leaves
+private XDG_DATA_HOME) without the no-connection view; a cross-origin frame's target=_blank links open
+nothing, javascript: or http; a link answered by a redirect to a file: URL leaves
 no overlay up and is no lost connection; a page that stalls ends with the no-connection view on Escape or
 on the overlay's Stop button. Bar labels that are a number or null keep their buttons' English names for
 screen readers."""
@@ -200,34 +200,37 @@ def test():
             if made.strip() != TEL:
                 raise zelkui.UiTestFailure(f"the handler got {made!r}")
 
-            # The cross-origin frame's javascript: link for a new window runs nothing anywhere; its http link
-            # for a new window opens in the web view. That page is held: what the two links before it did
-            # has happened by the time it is asked for, and its load cannot end a no-connection view.
-            click_link(session, pages, "script", "the frame's javascript: link")
-            click_link(session, pages, "opened", "the frame's new-window link")
-            zelkui.wait_until("the new-window page asked for", lambda: "/opened" in pages.paths)
-            if any(path.startswith("/pwned") for path in pages.paths):
-                raise zelkui.UiTestFailure("a frame's javascript: link ran script")
-            if no_connection_shown(session):
-                raise zelkui.UiTestFailure("a tel: or a refused javascript: link showed the no-connection view")
-            session.screenshot("2-after-tel-and-script")
-            pages.opened.set()
-            # A load that a tel: link had started would keep the overlay up after this one.
-            loaded(session)
-            pages.layouts.clear()
-            session.press("Home")
-            zelkui.wait_until("the start page again", lambda: "/frame" in pages.layouts)
-            loaded(session)
-
             # A redirect to a file: URL: the overlay goes, and it is no lost connection.
             seen = len(pages.paths)
             click_link(session, pages, "redirect", "the redirecting link")
             zelkui.wait_until("the redirect", lambda: "/redirect" in pages.paths[seen:])
             loaded(session)
             session.find(role="label", name="This page cannot be opened in the app.", what="the notice")
-            session.screenshot("3-after-redirect")
+            session.screenshot("2-after-redirect")
             if no_connection_shown(session):
                 raise zelkui.UiTestFailure("a refused redirect showed the no-connection view")
+            pages.layouts.clear()
+            session.press("Home")
+            zelkui.wait_until("the start page again", lambda: "/frame" in pages.layouts)
+            loaded(session)
+
+            # The cross-origin frame's links for a new window open nothing: its javascript: link runs no
+            # script anywhere, and its http link does not become the page's own navigation (with the page's
+            # cookies and referrer). Neither is a lost connection.
+            click_link(session, pages, "script", "the frame's javascript: link")
+            click_link(session, pages, "opened", "the frame's new-window link")
+            # A link of the page itself after them: once it has been followed, theirs would have been.
+            seen = len(pages.paths)
+            click_link(session, pages, "redirect", "the redirecting link")
+            zelkui.wait_until("the redirect", lambda: "/redirect" in pages.paths[seen:])
+            loaded(session)
+            if any(path.startswith("/pwned") for path in pages.paths):
+                raise zelkui.UiTestFailure("a frame's javascript: link ran script")
+            if "/opened" in pages.paths:
+                raise zelkui.UiTestFailure("a frame of another origin opened a page over the shop's")
+            if no_connection_shown(session):
+                raise zelkui.UiTestFailure("a refused frame link showed the no-connection view")
+            session.screenshot("3-after-frame")
             pages.layouts.clear()
             session.press("Home")
             zelkui.wait_until("the start page again", lambda: "/frame" in pages.layouts)

@@ -18,6 +18,14 @@ TEST(NavigationPolicy, SchemeDecidesWhereANavigationGoes) {
         return NavigationRequest{url, true, false, gesture};
     };
     auto redirect = [](const char* url) { return NavigationRequest{url, false, true, false}; };
+    auto fromFrame = [](NavigationRequest request) {
+        request.fromAnotherOrigin = true;
+        return request;
+    };
+    auto posted = [](NavigationRequest request) {
+        request.withBody = true;
+        return request;
+    };
     const Case cases[] = {
         {click("https://shop.example/p/1"), D::load},
         {script("http://other.example/"), D::load},
@@ -47,11 +55,20 @@ TEST(NavigationPolicy, SchemeDecidesWhereANavigationGoes) {
         {newWindow("http://shop.example/a b", true), D::refuse},
         {newWindow("tel:+4685554012", true), D::openOnDesktop},
         {newWindow("tel:+4685554012", false), D::refuse},
+        // A frame of another origin (or a sandboxed one) opens no window over the page and no desktop app; a
+        // form's POST cannot be carried into the web view's own navigation.
+        {fromFrame(newWindow("https://shop.example/help", true)), D::refuse},
+        {fromFrame(click("mailto:service@shop.example")), D::refuse},
+        {fromFrame(click("https://ads.example/next")), D::load},
+        {posted(newWindow("https://shop.example/pay", true)), D::refuse},
+        {posted(click("https://shop.example/pay")), D::load},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NavigationPolicy::decide(c.request), c.decision)
             << c.request.url << (c.request.newWindow ? " (new window)" : "")
-            << (c.request.redirect ? " (redirect)" : "") << (c.request.userGesture ? " (click)" : "");
+            << (c.request.redirect ? " (redirect)" : "") << (c.request.userGesture ? " (click)" : "")
+            << (c.request.fromAnotherOrigin ? " (other origin)" : "")
+            << (c.request.withBody ? " (body)" : "");
     }
 }
 

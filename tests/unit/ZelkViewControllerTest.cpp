@@ -539,6 +539,43 @@ TEST_F(ZelkViewControllerTest, DesktopLinkWithoutHandlerGivesANotice) {
     EXPECT_EQ(screen->numPendingRequests(), 0u);
 }
 
+TEST_F(ZelkViewControllerTest, OnePressOpensOneDesktopApp) {
+    startBrowsing();
+    auto click = [](std::uint64_t gesture) {
+        NavigationRequest request{"mailto:service@shop.example?attach=/etc/passwd", false, false, true};
+        request.gesture = gesture;
+        return request;
+    };
+    std::vector<NavigationDecision> decided;
+    for (int i = 0; i < 100; ++i) {
+        decided.push_back(screen->webViewDecideNavigation(click(7)));
+    }
+    decided.push_back(screen->webViewDecideNavigation(click(8)));
+    decided.push_back(screen->webViewDecideNavigation(click(8)));
+    const auto opened = [&](std::size_t from, std::size_t to) {
+        return std::count(decided.begin() + from, decided.begin() + to, NavigationDecision::openOnDesktop);
+    };
+    EXPECT_EQ(opened(0, 100), 1);
+    EXPECT_EQ(decided.front(), NavigationDecision::openOnDesktop);
+    EXPECT_EQ(opened(100, 102), 1) << "the next press opens the next one";
+    EXPECT_TRUE(chrome.notices.empty());
+}
+
+TEST_F(ZelkViewControllerTest, RefusedNewWindowGivesANoticeAndKeepsThePage) {
+    startBrowsing();
+    NavigationRequest posted{"https://shop.example/pay", true, false, true};
+    posted.withBody = true;
+    NavigationRequest fromFrame{"https://shop.example/", true, false, true};
+    fromFrame.fromAnotherOrigin = true;
+    for (const NavigationRequest& request : {posted, fromFrame}) {
+        chrome.notices.clear();
+        EXPECT_EQ(screen->webViewDecideNavigation(request), NavigationDecision::refuse) << request.url;
+        EXPECT_THAT(chrome.notices, ElementsAre("This page cannot be opened in the app.")) << request.url;
+    }
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+    EXPECT_EQ(screen->numPendingRequests(), 0u);
+}
+
 TEST_F(ZelkViewControllerTest, EndReportWithNoLoadRunningChangesNothing) {
     startBrowsing();
     const int dismissals = overlay.dismissCount;

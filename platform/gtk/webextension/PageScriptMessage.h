@@ -21,6 +21,9 @@
 namespace zelk::pagescript {
 
 inline constexpr const char* kChannelMessage = "zelk-page-script-channel";
+// From the extension to the app, for every trusted key or pointer press in one of the page's frames: a
+// boolean, true when the frame is of the page's own origin (the page itself included).
+inline constexpr const char* kGestureMessage = "zelk-user-gesture";
 // The longest answer, in bytes, tag included.
 inline constexpr std::size_t kMaximumMessage = 65536;
 // The longest script, in bytes, so that a frame with its length fits into one small message.

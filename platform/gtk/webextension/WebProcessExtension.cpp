@@ -174,6 +174,46 @@ gboolean onUserMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer
     return TRUE;
 }
 
+// Tells the app of every press of a key or a pointer button in one of the page's frames, and whether that
+// frame is of the page's own origin. WebKit's navigation requests do not say which frame asked: with this
+// the app knows where the user gesture behind a request was made, and so whether a frame of another
+// origin (or a sandboxed one, whose origin is opaque) asked for it. The listeners live in a script world of
+// the app's own, set up before any script of the frame runs: the page's script can neither see nor remove
+// them, and a capture listener on the window that comes first hears every press the frame gets. Events a
+// script makes are not trusted and do not count.
+constexpr const char* kGestureScript = R"((function (report) {
+    function sameOriginAsThePage() {
+        if (window === window.top) return true;
+        try { return window.origin === window.top.origin && window.origin !== 'null'; }
+        catch (e) { return false; }
+    }
+    function pressed(event) { if (event.isTrusted) report(sameOriginAsThePage()); }
+    addEventListener('pointerdown', pressed, true);
+    addEventListener('keydown', pressed, true);
+}))";
+
+WebKitScriptWorld* gestureWorld() {
+    static WebKitScriptWorld* world = webkit_script_world_new_with_name("zelk-gestures");
+    return world;
+}
+
+void reportGesture(gboolean sameOrigin, gpointer data) {
+    auto* page = static_cast<WebKitWebPage*>(data);
+    webkit_web_page_send_message_to_view(
+        page, webkit_user_message_new(zelk::pagescript::kGestureMessage, g_variant_new_boolean(sameOrigin)),
+        nullptr, nullptr, nullptr);
+}
+
+void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+    g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
+    // The page outlives its frames' contexts, and the function goes with its context.
+    g_autoptr(JSCValue) report = jsc_value_new_function(context, "report", G_CALLBACK(&reportGesture), page,
+                                                        nullptr, G_TYPE_NONE, 1, G_TYPE_BOOLEAN);
+    g_autoptr(JSCValue) install = jsc_context_evaluate(context, kGestureScript, -1);
+    g_autoptr(JSCValue) done = jsc_value_function_call(install, JSC_TYPE_VALUE, report, G_TYPE_NONE);
+    jsc_context_clear_exception(context);
+}
+
 void onPageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) {
     if (userAgentGiven) {
         g_signal_connect(page, "send-request", G_CALLBACK(onSendRequest), nullptr);
@@ -194,4 +234,5 @@ extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_use
         g_warning("zelk web process extension: no user-agent string given; pages keep WebKit's own");
     }
     g_signal_connect(extension, "page-created", G_CALLBACK(onPageCreated), nullptr);
+    g_signal_connect(gestureWorld(), "window-object-cleared", G_CALLBACK(onWindowObjectCleared), nullptr);
 }
