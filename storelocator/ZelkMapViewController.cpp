@@ -301,9 +301,10 @@ void ZelkMapViewController::showStoreInfo() {
 }
 
 std::optional<std::string> ZelkMapViewController::statusOf(const ZelkStore& store) const {
-    return OpeningStatus::statusAt(
+    const std::optional<std::string> country = store.countryCode();
+    return OpeningStatus::statusAtInstant(
         clock_(), store.openingTimesDays().value_or(""), store.openingTimes().value_or(""),
-        store.holidayOpeningTimes(),
+        store.holidayOpeningTimes(), country,
         mainViewController_ != nullptr ? mainViewController_->currentLocale() : std::nullopt);
 }
 

@@ -112,7 +112,7 @@ class ZelkMapViewController : public ViewController,
     // "850 m", "4.2 km", "37 km".
     static std::string distanceText(double metres);
     // The user's time of day, for the opening status (the system clock unless set).
-    void setClock(std::function<OpeningStatus::LocalTime()> clock) { clock_ = std::move(clock); }
+    void setClock(std::function<OpeningStatus::Instant()> clock) { clock_ = std::move(clock); }
     void prepareForSegue(const StoryboardSegue& segue, const std::any& sender);
 
     // A press on the bottom bar button with that bar tag: handed to the browser screen, then the store
@@ -145,7 +145,7 @@ class ZelkMapViewController : public ViewController,
     RunLoop& runLoop_;
     BackgroundQueue* backgroundQueue_;
     std::optional<RunLoop::TimerId> positionWait_;
-    std::function<OpeningStatus::LocalTime()> clock_ = &OpeningStatus::now;
+    std::function<OpeningStatus::Instant()> clock_ = &OpeningStatus::now;
     std::optional<Coordinate> userLocation_;
     std::string nearestFilter_;
     std::vector<std::string> searchKeys_;  // folded name and address of each store, made on first search

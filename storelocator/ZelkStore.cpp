@@ -130,4 +130,12 @@ std::shared_ptr<ZelkStore> ZelkStore::initWithCoder(const KeyedArchive& coder) {
     return store;
 }
 
+std::optional<std::string> ZelkStore::countryCode() const {
+    if (!entry_) {
+        return std::nullopt;
+    }
+    const std::optional<JsonValue> location = entry_->member("storesLocation");
+    return location ? location->stringMember("countryCode") : std::nullopt;
+}
+
 }  // namespace zelk

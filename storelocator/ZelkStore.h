@@ -77,6 +77,10 @@ class ZelkStore final : public MapAnnotation {
         setText(Text::HolidayOpeningTimes, times);
     }
 
+    // The country the entry gives its store ("storesLocation" -> "countryCode"), for records read from a
+    // directory entry with address information; it decides the time the store keeps.
+    std::optional<std::string> countryCode() const;
+
     // For records read from a directory entry: a text that lies in entry's document as it is shown, and
     // the formatter that writes the other texts the first time a text that is still absent is read.
     void setEntry(JsonValue entry) { entry_ = std::move(entry); }

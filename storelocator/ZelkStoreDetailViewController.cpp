@@ -33,9 +33,10 @@ void ZelkStoreDetailViewController::viewDidLoad() {
         texts.openingTimesColumn = owned(store_->openingTimes());
         texts.dayNamesColumn = owned(store_->openingTimesDays());
         texts.telephoneField = owned(store_->telephone());
-        texts.openStatus = OpeningStatus::statusAt(
+        const std::optional<std::string> country = store_->countryCode();
+        texts.openStatus = OpeningStatus::statusAtInstant(
             clock_(), store_->openingTimesDays().value_or(""), store_->openingTimes().value_or(""),
-            store_->holidayOpeningTimes(),
+            store_->holidayOpeningTimes(), country,
             presentingViewController_ != nullptr ? presentingViewController_->currentLocale() : std::nullopt);
         texts.canCall = urlOpener_ != nullptr && telephoneURL(store_->telephone().value_or(""));
         texts.canShowDirections = urlOpener_ != nullptr;

@@ -29,7 +29,7 @@ class ZelkStoreDetailViewController : public ViewController {
     // Where the telephone and directions links go; not owned.
     void setUrlOpener(UrlOpener* opener) { urlOpener_ = opener; }
     // The user's time of day, for the opening status (the system clock unless set).
-    void setClock(std::function<OpeningStatus::LocalTime()> clock) { clock_ = std::move(clock); }
+    void setClock(std::function<OpeningStatus::Instant()> clock) { clock_ = std::move(clock); }
 
     // The store shown; set before the views load.
     void setStore(std::shared_ptr<ZelkStore> store) { store_ = std::move(store); }
@@ -56,7 +56,7 @@ class ZelkStoreDetailViewController : public ViewController {
     const StoreLocatorHost* presentingViewController_;
     StoreDetailView* view_ = nullptr;
     UrlOpener* urlOpener_ = nullptr;
-    std::function<OpeningStatus::LocalTime()> clock_ = &OpeningStatus::now;
+    std::function<OpeningStatus::Instant()> clock_ = &OpeningStatus::now;
     std::shared_ptr<ZelkStore> store_;
 };
 

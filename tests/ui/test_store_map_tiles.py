@@ -2,7 +2,9 @@
 """The store map's background as a user sees it. With the demo shop's own tiles (flat squares in two pale
 colours) the map is covered with them and says nothing about missing tiles; with the tiles' port closed it
 says that the background map is unavailable, and no tile is drawn. The position is in Visby, beside its
-store."""
+store, whose row in the list shows its opening status."""
+
+import re
 
 import zelkui
 from test_screens import pixbuf
@@ -12,6 +14,8 @@ STORE = "Zelk Visby"
 # The demo shop's tile colours (RGB), the checkerboard's two squares.
 TILE_COLOURS = ((0xd4, 0xe6, 0xc3), (0xc3, 0xd8, 0xea))
 NOTICE = "The background map is unavailable"
+# Swedish hours with Swedish holiday lines (a Midsummer Eve among them, without a date): a status on any day.
+STATUS = re.compile(r"(Open now · closes \d\d:\d\d|Closed · opens( \w{3})? \d\d:\d\d)")
 
 
 def tile_share(path, box):
@@ -55,6 +59,9 @@ def served(style):
         print(f"{style}: {shot['share']:.0%} of the map shows the served tiles")
         if not any(r.target.startswith("/tiles/") for r in session.requests()):
             raise zelkui.UiTestFailure("the shop served no tile")
+        row = session.find(role="list item", name=lambda n: n.startswith(STORE + ", "), what="the Visby row")
+        if not STATUS.search(row.name):
+            raise zelkui.UiTestFailure(f"the Visby row reads {row.name!r}, without its opening status")
         if session.find_all("label", lambda n: n.startswith(NOTICE)):
             raise zelkui.UiTestFailure("the map says its background is unavailable while its tiles are drawn")
 

@@ -429,7 +429,8 @@ TEST_F(MapScreenTest, NearestStoresListFollowsThePositionAndTheSearchAndOpensThe
       {"storesLocation": {"gps": {"decimalLatitude": 57.71, "decimalLongitude": 11.97}},
        "addressInformationMap": {"SalesChannelName": "Zelk Nordstan", "SalesChannelAddress": "Nordstan 1<br />411 05 Göteborg"}}
     ]})");
-    mapScreen->setClock([] { return OpeningStatus::LocalTime{2, 12 * 60, 18, 12}; });
+    // Wednesday 18 December 2024, noon in Stockholm.
+    mapScreen->setClock([] { return OpeningStatus::Instant{1734519600}; });
     // Before a position: nearest to the map's centre (the fake map starts on the middle of Sweden).
     ASSERT_EQ(screenView.nearest.size(), 3u);
 

@@ -117,7 +117,8 @@ TEST_F(StoreDetailScreenTest, StatusTelephoneAndDirectionsGoToTheDesktop) {
     detail = std::make_unique<ZelkStoreDetailViewController>(navigation, &browser);
     detail->setView(&view);
     detail->setUrlOpener(&opener);
-    detail->setClock([] { return OpeningStatus::LocalTime{4, 20 * 60 + 5, 18, 12}; });
+    // Friday 18 December 2026, 20:05 in Stockholm.
+    detail->setClock([] { return OpeningStatus::Instant{1797620700}; });
     detail->setStore(store);
     detail->viewDidLoad();
     ASSERT_EQ(view.shown.size(), 1u);
