@@ -146,7 +146,7 @@ class FastestReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred) {
+            if (zelk::bench::endedInError(run)) {
                 failed = true;
             } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
                 microseconds[run.run_name.function_name] = run.GetAdjustedRealTime();

@@ -18,7 +18,7 @@ class RatioBenchmarks::Reporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred) {
+            if (endedInError(run)) {
                 failed = true;
                 continue;
             }

@@ -51,4 +51,15 @@ inline bool initializeRepeatedRuns(int argc, char** argv) {
     return !benchmark::ReportUnrecognizedArguments(count, arguments.data());
 }
 
+// Whether a reported run ended in an error (State::SkipWithError). Google Benchmark 1.8 replaced the
+// run's error flag with the reason it was skipped, where a run skipped with only a message is no error.
+template <typename Run>
+bool endedInError(const Run& run) {
+    if constexpr (requires { run.error_occurred; }) {
+        return run.error_occurred;
+    } else {
+        return run.skipped == decltype(run.skipped)::SkippedWithError;
+    }
+}
+
 }  // namespace zelk::bench

@@ -17,8 +17,10 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "demoshop/GzipEncoding.h"
@@ -166,7 +168,7 @@ class ConnectionStream : public httplib::Stream {
 };
 
 // cpp-httplib's server with its connection loop replaced by one over ConnectionStream, so that a
-// handler can reach the raw header bytes and the socket of its connection.
+// handler can reach the raw header bytes and the socket of its connection (no public call offers either).
 class LoopbackServer : public httplib::Server {
   public:
     std::function<void(const Connection&)> onUnparsedRequest;
@@ -187,7 +189,7 @@ class LoopbackServer : public httplib::Server {
             }
             connection.beginRequest();
             bool closed = false;
-            bool ok = process_request(stream, remaining == 1, closed, [&connection](httplib::Request&) {
+            bool ok = processRequest(stream, remaining == 1, closed, [&connection](httplib::Request&) {
                 connection.headerBlock = connection.recorded;
                 connection.recording = false;
             });
@@ -206,6 +208,25 @@ class LoopbackServer : public httplib::Server {
         ::shutdown(sock, SHUT_RDWR);
         ::close(sock);
         return true;
+    }
+
+    // cpp-httplib's public API hands a handler the parsed request only, while the log needs the bytes as
+    // sent and the fault switch the socket: so the connection loop is ours and the request processing
+    // the server's own, which 0.11 (Debian 12) calls with the stream alone and later versions (0.18 on
+    // Debian 13) with the connection's addresses as well.
+    template <typename Stream>
+    bool processRequest(Stream& stream, bool last, bool& closed,
+                        const std::function<void(httplib::Request&)>& setup) {
+        if constexpr (requires { process_request(stream, last, closed, setup); }) {
+            return process_request(stream, last, closed, setup);
+        } else {
+            std::string remoteAddress, localAddress;
+            int remotePort = 0, localPort = 0;
+            stream.get_remote_ip_and_port(remoteAddress, remotePort);
+            stream.get_local_ip_and_port(localAddress, localPort);
+            return process_request(stream, remoteAddress, remotePort, localAddress, localPort, last, closed,
+                                   setup);
+        }
     }
 
     // is_running() stays true until every worker has ended, so the workers watch the listening socket,

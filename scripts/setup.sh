@@ -7,13 +7,38 @@
 #   scripts/setup.sh                                 # packages, then everything into build/
 #   scripts/setup.sh build-x -DZELK_WERROR=ON -- zelk
 #   scripts/setup.sh --packages-only
+#   scripts/setup.sh --list-packages [RELEASE]       # the package names for a Debian release (default: this one)
+#   scripts/setup.sh --release                       # this Debian release's number (99: testing, unstable)
 #
 # ccache is used when it is installed (it is not required).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# The Debian release's major number; a release without one (testing, unstable) takes the newest names.
+debian_release() {
+  local VERSION_ID=
+  [ -r /etc/os-release ] && . /etc/os-release
+  [[ ${VERSION_ID%%.*} =~ ^[0-9]+$ ]] && echo "${VERSION_ID%%.*}" || echo 99
+}
+
+# The list's names for release $1: those without a release, those marked "12:" on 12 only, those marked
+# "13:" on 13 and later.
+package_names() {
+  local release=$1 line
+  while read -r line; do
+    line=${line%%#*}
+    case $line in
+      '') ;;
+      12:*) [ "$release" -le 12 ] && echo ${line#12:} ;;
+      13:*) [ "$release" -ge 13 ] && echo ${line#13:} ;;
+      *) echo $line ;;
+    esac
+  done <"$top/scripts/debian-packages.txt"
+  true
+}
+
 install_packages() {
-  mapfile -t packages < <(grep -v -E '^\s*(#|$)' "$top/scripts/debian-packages.txt")
+  mapfile -t packages < <(package_names "$(debian_release)")
   missing=()
   for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -29,6 +54,14 @@ install_packages() {
   fi
 }
 
+if [ "${1:-}" = "--release" ]; then
+  debian_release
+  exit 0
+fi
+if [ "${1:-}" = "--list-packages" ]; then
+  package_names "${2:-$(debian_release)}"
+  exit 0
+fi
 install_packages
 if [ "${1:-}" = "--packages-only" ]; then
   exit 0

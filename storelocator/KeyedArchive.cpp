@@ -33,6 +33,25 @@ KeyedArchive& KeyedArchive::operator=(KeyedArchive&& other) noexcept {
 
 namespace {
 
+// libplist 2.3 (Debian 13 has 2.6) reads a list with a fourth argument, the format found, and frees what it
+// wrote with one call for both forms; 2.2 (Debian 12) has neither. Its header names no version, but 2.3 is
+// the one that brought the writing options' macros.
+#ifdef PLIST_OPT_INDENT_BY
+void readList(const char* bytes, std::uint32_t length, plist_t* root) {
+    plist_from_memory(bytes, length, root, nullptr);
+}
+void freeWritten(char* bytes, bool) {
+    plist_mem_free(bytes);
+}
+#else
+void readList(const char* bytes, std::uint32_t length, plist_t* root) {
+    plist_from_memory(bytes, length, root);
+}
+void freeWritten(char* bytes, bool binary) {
+    binary ? plist_to_bin_free(bytes) : plist_to_xml_free(bytes);
+}
+#endif
+
 // Whether the list is one that can be written and read again: its keys and texts are UTF-8 (the XML form
 // holds them as they are) and both forms read back. libplist reads keys and texts of other bytes as they
 // are, and then writes lists that it cannot read.
@@ -48,11 +67,11 @@ bool readsBackOnceWritten(plist_t root) {
         bool readable = bytes != nullptr && (binary || g_utf8_validate(bytes, length, nullptr));
         if (readable) {
             plist_t again = nullptr;
-            plist_from_memory(bytes, length, &again);
+            readList(bytes, length, &again);
             readable = again != nullptr;
             plist_free(again);
         }
-        binary ? plist_to_bin_free(bytes) : plist_to_xml_free(bytes);
+        freeWritten(bytes, binary);
         if (!readable) {
             return false;
         }
@@ -67,7 +86,7 @@ std::optional<KeyedArchive> KeyedArchive::fromData(std::string_view data) {
         return std::nullopt;
     }
     plist_t root = nullptr;
-    plist_from_memory(data.data(), static_cast<std::uint32_t>(data.size()), &root);
+    readList(data.data(), static_cast<std::uint32_t>(data.size()), &root);
     if (root == nullptr) {
         return std::nullopt;
     }
@@ -88,11 +107,7 @@ std::string KeyedArchive::data(Format format) const {
         plist_to_xml(dictionary, &bytes, &length);
     }
     std::string result = bytes != nullptr ? std::string(bytes, length) : std::string();
-    if (format == Format::Binary) {
-        plist_to_bin_free(bytes);
-    } else {
-        plist_to_xml_free(bytes);
-    }
+    freeWritten(bytes, format == Format::Binary);
     return result;
 }
 

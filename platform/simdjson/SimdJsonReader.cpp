@@ -227,6 +227,17 @@ class SimdJsonDocument final : public JsonDocument {
 
 namespace {
 
+// simdjson 3.10 (Debian 13 has 3.12) refuses some integers beyond 64 bits with an error of their own, where
+// 3.0 (Debian 12) has the number error for all of them.
+template <typename Code>
+bool isBigIntegerError(Code code) {
+    if constexpr (requires { Code::BIGINT_ERROR; }) {
+        return code == Code::BIGINT_ERROR;
+    } else {
+        return false;
+    }
+}
+
 // One simdjson parse of the bytes as they are; code says why it failed.
 JsonParseResult parseAsIs(const std::shared_ptr<SimdJsonReader::State>& state, std::string_view bytes,
                           simdjson::error_code& code) {
@@ -258,13 +269,17 @@ SimdJsonReader::SimdJsonReader() : state_(std::make_shared<State>()) {}
 SimdJsonReader::~SimdJsonReader() = default;
 
 JsonParseResult SimdJsonReader::parse(std::string_view bytes) const {
-    // A byte order mark is no part of the text (RFC 8259 lets a reader ignore it).
+    // A byte order mark is no part of the text (RFC 8259 lets a reader ignore it). One only: simdjson 3.0
+    // (Debian 12) refuses a mark, later versions skip one themselves and would take a second.
     if (bytes.starts_with(kByteOrderMark)) {
         bytes.remove_prefix(kByteOrderMark.size());
+        if (bytes.starts_with(kByteOrderMark)) {
+            return {std::nullopt, simdjson::error_message(simdjson::TAPE_ERROR)};
+        }
     }
     simdjson::error_code code = simdjson::SUCCESS;
     JsonParseResult result = parseAsIs(state_, bytes, code);
-    if (code == simdjson::NUMBER_ERROR || code == simdjson::STRING_ERROR) {
+    if (code == simdjson::NUMBER_ERROR || code == simdjson::STRING_ERROR || isBigIntegerError(code)) {
         if (const std::optional<std::string> mended = mendedForReading(bytes)) {
             return parseAsIs(state_, *mended, code);
         }

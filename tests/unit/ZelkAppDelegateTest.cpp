@@ -156,24 +156,34 @@ TEST_F(ZelkAppDelegateTest, MissingNullAndMistypedMembersLeaveTheirKeysOut) {
 
 // A body the app cannot use at all stores nothing, is no failure, and says why in one line.
 TEST_F(ZelkAppDelegateTest, UnusableDocumentsStoreNothingAndAreNoFailure) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"<html><body>500 Internal Server Error</body></html>",
-         "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, "
-         "etc."},
-        {"", "Empty: no JSON found"},
-        {"{\"sv-SE\": {\"urlHost\"",
-         "The JSON document has an improper structure: missing or superfluous "
-         "commas, braces, missing keys, etc."},
-        {"[{\"urlHost\": \"http://h\"}]", "the outermost value is not an object"},
-        {"{\"sv-SE\": \"text\", \"fi-FI\": [1]}", "no member is a locale object"},
-        {"{}", "no member is a locale object"},
+    // library: the reason is the JSON library's, whose wording differs between its versions; only a part
+    // of it is checked.
+    struct Case {
+        const char* body;
+        const char* reason;
+        bool library;
     };
-    for (const auto& [body, reason] : cases) {
+    const Case cases[] = {
+        {"<html><body>500 Internal Server Error</body></html>", "The JSON document has an improper structure",
+         true},
+        {"", "no JSON found", true},
+        {"{\"sv-SE\": {\"urlHost\"", "The JSON document has an improper structure", true},
+        {"[{\"urlHost\": \"http://h\"}]", "the outermost value is not an object", false},
+        {"{\"sv-SE\": \"text\", \"fi-FI\": [1]}", "no member is a locale object", false},
+        {"{}", "no member is a locale object", false},
+    };
+    for (const auto& [body, reason, library] : cases) {
         log.lines.clear();
         serve(body);
         EXPECT_TRUE(delegate.downloadSettings()) << body;
-        EXPECT_EQ(log.lines, std::vector<std::string>{std::string("settings document not usable: ") + reason})
-            << body;
+        const std::string expected = std::string("settings document not usable: ") + reason;
+        ASSERT_EQ(log.lines.size(), 1u) << body;
+        if (library) {
+            EXPECT_TRUE(log.lines[0].starts_with("settings document not usable: ")) << log.lines[0];
+            EXPECT_NE(log.lines[0].find(reason), std::string::npos) << log.lines[0];
+        } else {
+            EXPECT_EQ(log.lines[0], expected) << body;
+        }
     }
     EXPECT_TRUE(defaults.values.empty());
 }
@@ -182,10 +192,10 @@ TEST_F(ZelkAppDelegateTest, UnusableDocumentsStoreNothingAndAreNoFailure) {
 TEST_F(ZelkAppDelegateTest, AnAnswerThatIsNoSuccessIsLoggedWithItsStatus) {
     http.answer(kSettingsUrl, FakeHttpClient::body("<html>Not Found</html>", 404, "text/html"));
     EXPECT_TRUE(delegate.downloadSettings());
+    // The reason is the JSON reader's own, in its library's wording (which differs between its versions).
     const std::vector<std::string> expected{
         "settings request answered HTTP 404 (text/html)",
-        "settings document not usable: The JSON document has an improper structure: missing or superfluous "
-        "commas, braces, missing keys, etc."};
+        "settings document not usable: " + reader.parse("<html>Not Found</html>").error};
     EXPECT_EQ(log.lines, expected);
     log.lines.clear();
     delegate.downloadSettingsAsynchronously([](bool) {});

@@ -73,10 +73,11 @@ TEST_F(ZelkCheckTest, SettingsFromAUrlNameTheAnswerBeforeTheVerdict) {
     EXPECT_TRUE(result.out.empty()) << result.out;
     const auto answer =
         result.err.find("http://shop.example/appsettings.json: HTTP 404, text/html; charset=utf-8");
-    const auto verdict =
-        result.err.find("warning: settings document not usable: The JSON document has an improper structure");
+    // The reason after it is the JSON library's, whose wording differs between its versions.
+    const auto verdict = result.err.find("warning: settings document not usable: ");
     ASSERT_NE(answer, std::string::npos) << result.err;
     ASSERT_NE(verdict, std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("improper structure", verdict), std::string::npos) << result.err;
     EXPECT_LT(answer, verdict);
     EXPECT_TRUE(contains(result.err,
                          "warning: the server answered HTTP 404, text/html; charset=utf-8, not a success"))
