@@ -36,20 +36,33 @@ void ApplicationActions::install(GtkApplication* application) {
     gtk_window_set_default_icon_name(kIconName);
 }
 
+// libadwaita 1.5 shows the about box as a dialog inside the window (AdwAboutDialog) and deprecates the
+// about window, which is all that libadwaita 1.2 (Debian 12) has; both take the same details.
+#if ADW_CHECK_VERSION(1, 5, 0)
+#define ZELK_ABOUT(call) adw_about_dialog_##call
+#define ZELK_ABOUT_CAST ADW_ABOUT_DIALOG
+#else
+#define ZELK_ABOUT(call) adw_about_window_##call
+#define ZELK_ABOUT_CAST ADW_ABOUT_WINDOW
+#endif
+
 void ApplicationActions::showAbout(GtkApplication* application) {
-    GtkWidget* about = adw_about_window_new();
-    AdwAboutWindow* window = ADW_ABOUT_WINDOW(about);
-    adw_about_window_set_application_name(window, build::kAppName);
-    adw_about_window_set_application_icon(window, kIconName);
-    adw_about_window_set_version(window, build::kBundleVersion);
-    adw_about_window_set_developer_name(window, build::kAppName);
-    adw_about_window_set_comments(window,
-                                  _("Shop the Zelk range, search products and find your nearest store"));
-    adw_about_window_set_website(window, kWebsite);
-    adw_about_window_set_copyright(window, "© Zelk");
+    auto* about = ZELK_ABOUT_CAST(ZELK_ABOUT(new)());
+    ZELK_ABOUT(set_application_name)(about, build::kAppName);
+    ZELK_ABOUT(set_application_icon)(about, kIconName);
+    ZELK_ABOUT(set_version)(about, build::kBundleVersion);
+    ZELK_ABOUT(set_developer_name)(about, build::kAppName);
+    ZELK_ABOUT(set_comments)(about, _("Shop the Zelk range, search products and find your nearest store"));
+    ZELK_ABOUT(set_website)(about, kWebsite);
+    ZELK_ABOUT(set_copyright)(about, "© Zelk");
     // The code is free software; the brand (name, logo, colours) stays the chain's own (README).
-    adw_about_window_set_license_type(window, GTK_LICENSE_GPL_3_0);
-    if (GtkWindow* parent = gtk_application_get_active_window(application)) {
+    ZELK_ABOUT(set_license_type)(about, GTK_LICENSE_GPL_3_0);
+    GtkWindow* parent = gtk_application_get_active_window(application);
+#if ADW_CHECK_VERSION(1, 5, 0)
+    // Inside the window, which it closes with; a window of its own when there is none.
+    adw_dialog_present(ADW_DIALOG(about), parent ? GTK_WIDGET(parent) : nullptr);
+#else
+    if (parent) {
         gtk_window_set_transient_for(GTK_WINDOW(about), parent);
         gtk_window_set_modal(GTK_WINDOW(about), TRUE);
         // It belongs to the application (its Ctrl+W closes it), but must not keep the app running alone.
@@ -57,6 +70,7 @@ void ApplicationActions::showAbout(GtkApplication* application) {
     }
     gtk_window_set_application(GTK_WINDOW(about), application);
     gtk_window_present(GTK_WINDOW(about));
+#endif
 }
 
 }  // namespace zelk

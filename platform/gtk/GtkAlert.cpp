@@ -5,10 +5,15 @@
 
 namespace zelk {
 
+// libadwaita 1.5 shows alerts as dialogs inside the window (AdwAlertDialog) and deprecates the message
+// dialog, a window of its own, which is all that libadwaita 1.2 (Debian 12) has.
+#define ZELK_ALERT_DIALOG ADW_CHECK_VERSION(1, 5, 0)
+
 namespace {
 
 constexpr const char* kCloseResponse = "close";
 
+#if !ZELK_ALERT_DIALOG
 // GTK 4.8 names the dialog's response buttons by their label twice over ("OK OK"): they are named by the
 // label once here.
 void nameButtons(GtkWidget* widget, const char* label) {
@@ -21,6 +26,7 @@ void nameButtons(GtkWidget* widget, const char* label) {
         nameButtons(child, label);
     }
 }
+#endif
 
 }  // namespace
 
@@ -29,12 +35,26 @@ GtkAlert::GtkAlert(GtkWidget* window) : window_(window) {}
 GtkAlert::~GtkAlert() {
     if (dialog_) {
         g_signal_handlers_disconnect_by_data(dialog_, this);
+#if ZELK_ALERT_DIALOG
+        adw_dialog_force_close(ADW_DIALOG(dialog_));
+#else
         gtk_window_destroy(GTK_WINDOW(dialog_));
+#endif
     }
 }
 
 void GtkAlert::show(const std::string& title, const std::string& message, const std::string& cancelButton) {
     close();
+#if ZELK_ALERT_DIALOG
+    AdwDialog* dialog = adw_alert_dialog_new(title.c_str(), message.c_str());
+    adw_alert_dialog_add_response(ADW_ALERT_DIALOG(dialog), kCloseResponse, cancelButton.c_str());
+    adw_alert_dialog_set_default_response(ADW_ALERT_DIALOG(dialog), kCloseResponse);
+    adw_alert_dialog_set_close_response(ADW_ALERT_DIALOG(dialog), kCloseResponse);
+    // Closed after its answer, by Escape or by close() alike.
+    g_signal_connect(dialog, "closed", G_CALLBACK(&GtkAlert::onClosed), this);
+    dialog_ = GTK_WIDGET(dialog);
+    adw_dialog_present(dialog, window_);
+#else
     GtkRoot* root = gtk_widget_get_root(window_);
     GtkWidget* dialog = adw_message_dialog_new(GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr,
                                                title.c_str(), message.c_str());
@@ -43,22 +63,29 @@ void GtkAlert::show(const std::string& title, const std::string& message, const 
     adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), kCloseResponse);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
     nameButtons(dialog, cancelButton.c_str());
-    g_signal_connect(dialog, "response", G_CALLBACK(&GtkAlert::onResponse), this);
+    // The dialog closes itself after answering.
+    g_signal_connect(
+        dialog, "response",
+        G_CALLBACK(+[](GtkWidget* answered, const char*, gpointer data) { onClosed(answered, data); }), this);
     dialog_ = dialog;
     gtk_window_present(GTK_WINDOW(dialog));
+#endif
 }
 
 void GtkAlert::close() {
     if (dialog_) {
+#if ZELK_ALERT_DIALOG
+        adw_dialog_close(ADW_DIALOG(dialog_));
+#else
         // Answers with the close response, which forgets the dialog.
         adw_message_dialog_response(ADW_MESSAGE_DIALOG(dialog_), kCloseResponse);
+#endif
     }
 }
 
-void GtkAlert::onResponse(GtkWidget* dialog, const char*, gpointer data) {
+void GtkAlert::onClosed(GtkWidget* dialog, gpointer data) {
     auto* self = static_cast<GtkAlert*>(data);
     if (self->dialog_ == dialog) {
-        // The dialog closes itself after answering.
         g_signal_handlers_disconnect_by_data(dialog, self);
         self->dialog_ = nullptr;
     }

@@ -7,7 +7,7 @@
 
 namespace zelk {
 
-// An alert as the desktop shows one: a message dialog over the window, with a title, a message and one
+// An alert as the desktop shows one: a dialog over the window, with a title, a message and one
 // button that closes it (Escape closes it too). A newer alert replaces the one shown.
 class GtkAlert {
   public:
@@ -22,10 +22,11 @@ class GtkAlert {
     bool isShown() const { return dialog_ != nullptr; }
 
   private:
-    static void onResponse(GtkWidget* dialog, const char* response, gpointer data);
+    // The dialog's "closed" signal, or its "response" on libadwaita 1.2 (the response is the only one).
+    static void onClosed(GtkWidget* dialog, gpointer data);
 
     GtkWidget* window_;
-    // Owned by GTK while shown (a toplevel); forgotten when it answers.
+    // Owned by GTK while shown (a toplevel, or a dialog inside the window); forgotten once closed.
     GtkWidget* dialog_ = nullptr;
 };
 

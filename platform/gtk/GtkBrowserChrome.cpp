@@ -44,8 +44,18 @@ void GtkBrowserChrome::setBadgeCount(std::optional<int> count) {
         gtk_label_set_text(widgets_.badge, text.c_str());
     }
     gtk_widget_set_visible(GTK_WIDGET(widgets_.badge), count.has_value());
+    [[maybe_unused]] const bool changed = count != badgeCount_;
     badgeCount_ = count;
-    BarButtonNames::apply(widgets_.barButtons[kBasket], BarButtonNames::basketName(basketCaption_, count));
+    const std::string name = BarButtonNames::basketName(basketCaption_, count);
+    BarButtonNames::apply(widgets_.barButtons[kBasket], name);
+#if GTK_CHECK_VERSION(4, 14, 0)
+    // A screen reader says the new count wherever its focus is, as the badge shows it at a glance. GTK 4.8
+    // (Debian 12) has no announcements: there the count is only in the button's name.
+    if (changed) {
+        gtk_accessible_announce(GTK_ACCESSIBLE(widgets_.barButtons[kBasket]), name.c_str(),
+                                GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_MEDIUM);
+    }
+#endif
 }
 
 void GtkBrowserChrome::setNoConnectionTexts(const std::optional<std::string>& heading,
