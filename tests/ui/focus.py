@@ -36,7 +36,7 @@ def _path_of(node):
     path = []
     while True:
         parent = node.get_parent()
-        if parent is None or node.get_role_name() == "application":
+        if parent is None or zelkui.role_name(node) == "application":
             break
         path.append(node.get_index_in_parent())
         node = parent
@@ -47,7 +47,7 @@ def _popover_of(node):
     """The popover the node is part of, or None. GTK 4.8 names an unnamed popover after its class and gives
     its parts window coordinates measured from the widget it points at, not from where it is drawn."""
     node = node.get_parent()
-    while node is not None and node.get_role_name() != "frame":
+    while node is not None and zelkui.role_name(node) != "frame":
         if node.get_name() == "GtkPopover":
             return node
         node = node.get_parent()
@@ -55,7 +55,7 @@ def _popover_of(node):
 
 
 def _window_of(node):
-    while node is not None and node.get_role_name() != "frame":
+    while node is not None and zelkui.role_name(node) != "frame":
         node = node.get_parent()
     return node
 
@@ -66,7 +66,7 @@ def _place(node, Atspi):
     entry's text or a row's labels), points along its middle row until one reaches the node itself."""
     box = node.get_extents(Atspi.CoordType.WINDOW)
     path = _path_of(node)
-    place = {"path": path, "role": node.get_role_name(), "name": node.get_name() or "",
+    place = {"path": path, "role": zelkui.role_name(node), "name": node.get_name() or "",
              "box": [box.x, box.y, box.width, box.height], "hits": []}
     popover = _popover_of(node)
     if popover is not None:
@@ -84,7 +84,7 @@ def _place(node, Atspi):
         hit = window.get_accessible_at_point(int(x), int(y), Atspi.CoordType.WINDOW)
         if hit is None:
             return False
-        place["hits"].append([_path_of(hit), hit.get_role_name(), hit.get_name() or ""])
+        place["hits"].append([_path_of(hit), zelkui.role_name(hit), hit.get_name() or ""])
         return place["hits"][-1][0][:len(path)] == path
     points = [(0.5, 0.5)] + [(fx, fy) for fy in (0.05, 0.5, 0.95) for fx in (0.02, 0.2, 0.5, 0.8, 0.98)]
     if any([reach(box.x + fx * box.width, box.y + fy * box.height) for fx, fy in points]):

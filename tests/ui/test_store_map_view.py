@@ -163,7 +163,7 @@ def _focused_tool(pid):
     def walk(node):
         try:
             if node.get_state_set().contains(zelkui.Atspi.StateType.FOCUSED):
-                return [node.get_role_name(), node.get_name() or ""]
+                return [zelkui.role_name(node), node.get_name() or ""]
             children = [node.get_child_at_index(i) for i in range(node.get_child_count())]
         except Exception:  # gone while walked
             return None

@@ -639,6 +639,16 @@ class Session:
         return path
 
 
+# Role names as the tests write them. at-spi2-core 2.52 (Debian 13) calls a push button "button".
+_ROLE_NAMES = {"button": "push button"}
+
+
+def role_name(node):
+    """The accessible's role by the name the tests use, whatever the AT-SPI version calls it."""
+    role = node.get_role_name()
+    return _ROLE_NAMES.get(role, role)
+
+
 def _tool_find_app(pid):
     desktop = Atspi.get_desktop(0)
     for index in range(desktop.get_child_count()):
@@ -653,7 +663,7 @@ def _tool_find_app(pid):
 
 def _tool_walk(node, path):
     try:
-        role, name, count = node.get_role_name(), node.get_name() or "", node.get_child_count()
+        role, name, count = role_name(node), node.get_name() or "", node.get_child_count()
     except Exception:  # gone while walked
         return
     yield path, role, name
@@ -672,7 +682,7 @@ def _tool_resolve(app, path, role, name):
         if node is None or index >= node.get_child_count():
             return None
         node = node.get_child_at_index(index)
-    if node is None or node.get_role_name() != role or (node.get_name() or "") != name:
+    if node is None or role_name(node) != role or (node.get_name() or "") != name:
         return None
     return node
 
