@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/AutosuggestResponse.h"
 
+#include "platform/LoggableText.h"
+
 namespace zelk {
+
+namespace {
+
+constexpr std::size_t kLoggedBody = 1024;
+
+}  // namespace
 
 AutosuggestResponse AutosuggestResponse::read(const JsonReader& reader, std::string_view body) {
     AutosuggestResponse response;
@@ -22,7 +30,9 @@ AutosuggestResponse AutosuggestResponse::read(const JsonReader& reader, std::str
             }
         }
     }
-    response.logLines.emplace_back(body);
+    // The body as text, but no more of it than a reader of the log needs to see what the service sent, and
+    // with its control characters escaped: a service cannot fill the log or forge lines in it.
+    response.logLines.push_back(loggableText(body, kLoggedBody));
     response.logLines.push_back(
         parsed.value ? std::string("couldn't parse autosuggest service response for some reason.")
                      : "JSON parse error: " + parsed.error);

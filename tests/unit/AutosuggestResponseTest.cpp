@@ -71,6 +71,12 @@ TEST(AutosuggestResponse, BodyThatIsNotJsonLogsBodyAndReaderError) {
     EXPECT_FALSE(response.suggestions.has_value());
     EXPECT_EQ(response.logLines, (std::vector<std::string>{page, "JSON parse error: " + expected.error}));
 
+    // A huge error page is logged as its first kilobyte, marked as cut, with its line breaks escaped.
+    const std::string huge = "<pre>\n" + std::string(30 * 1024 * 1024, 'x');
+    const AutosuggestResponse cut = AutosuggestResponse::read(reader, huge);
+    ASSERT_EQ(cut.logLines.size(), 2u);
+    EXPECT_EQ(cut.logLines[0], "<pre>\\n" + std::string(1024 - 6, 'x') + " [cut: 31457286 bytes in all]");
+
     // A truncated body and an empty one are reader failures too, not the other kind.
     for (const std::string& body : {std::string(R"({"productList":{"byProduct":[)"), std::string()}) {
         const AutosuggestResponse broken = AutosuggestResponse::read(reader, body);
