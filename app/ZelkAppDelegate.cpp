@@ -92,6 +92,10 @@ void ZelkAppDelegate::storeSettingsDocument(const std::string& body) {
 }
 
 bool ZelkAppDelegate::putSettingsDocument(const std::string& body) {
+    if (auto reason = SettingsDocument::unusableSize(body.size())) {
+        zelkLog("settings document not usable: %s", reason->c_str());
+        return false;
+    }
     const JsonParseResult document = reader_.parse(body);
     if (auto reason = SettingsDocument::unusableReason(document)) {
         zelkLog("settings document not usable: %s", reason->c_str());

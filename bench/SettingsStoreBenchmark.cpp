@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Storing a settings document of many locales into the user-defaults file, as the launch does: one durable
-// replace for the whole document. Prints the times for 1,000 and 2,000 locales and the ratio between the two
+// replace for the whole document. Prints the times for 500 and 1,000 locales and the ratio between the two
 // (2 for linear growth, 4 for quadratic); exits 1 when it grows faster than 3 times for twice the locales.
+// 1,000 is the most locales a document the app takes may hold.
 // For comparison, a write after each locale, whose cost grows with the square of the locale count (each
 // write holds every locale stored so far), at 200 and 400 locales: at 1,000 it already takes seconds.
 
@@ -80,7 +81,7 @@ int main() {
     const fs::path folder = fs::temp_directory_path() / ("zelk-settings-bench-" + std::to_string(getpid()));
     double once[2] = {};
     double perLocale[2] = {};
-    const int counts[2] = {1000, 2000};
+    const int counts[2] = {500, 1000};
     const int comparisonCounts[2] = {200, 400};
     for (int k = 0; k < 2; ++k) {
         const std::string body = document(counts[k]);
@@ -106,7 +107,7 @@ int main() {
     const double growth = once[1] / once[0];
     const double allowed = bench::allowed(kGrowthLimit);
     std::printf(
-        "2,000 / 1,000 locales, one write: %.2f (limit %.1f, %.2f allowed) %s; 400 / 200, a write per "
+        "1,000 / 500 locales, one write: %.2f (limit %.1f, %.2f allowed) %s; 400 / 200, a write per "
         "locale: %.2f\n",
         growth, kGrowthLimit, allowed, growth <= allowed ? "ok" : "OVER", perLocale[1] / perLocale[0]);
     return growth <= allowed ? 0 : 1;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string_view>
+#include <unordered_set>
 
 namespace zelk {
 
@@ -51,10 +53,16 @@ nlohmann::ordered_json toJson(const JsonValue& value) {
         }
         case JsonValue::Type::Object: {
             auto object = nlohmann::ordered_json::object();
+            // The ordered object looks a name up by walking all its members, so a look per member would
+            // make writing the user defaults grow with the square of the locales stored: the names seen are
+            // kept in a hash set, and members go straight onto the end of the object's list.
+            auto& members = static_cast<nlohmann::ordered_json::object_t::Container&>(
+                object.get_ref<nlohmann::ordered_json::object_t&>());
+            std::unordered_set<std::string_view> seen;
             for (JsonValue::Member member : value.members()) {
                 // Later duplicates are dropped: readers take the first member of a name.
-                if (!object.contains(member.name)) {
-                    object[std::string(member.name)] = toJson(member.value);
+                if (seen.insert(member.name).second) {
+                    members.emplace_back(std::string(member.name), toJson(member.value));
                 }
             }
             return object;

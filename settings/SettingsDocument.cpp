@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsDocument.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,21 @@ void putIf(Members& settings, const char* key, const std::optional<JsonValue>& v
     if (value && value->type() == type) {
         settings.emplace_back(key, *value);
     }
+}
+
+// The length of the longest string in the value, its member names included.
+std::size_t longestText(const JsonValue& value) {
+    std::size_t longest = 0;
+    if (value.isString()) {
+        longest = value.asStringView().value_or("").size();
+    }
+    for (JsonValue element : value.elements()) {
+        longest = std::max(longest, longestText(element));
+    }
+    for (JsonValue::Member member : value.members()) {
+        longest = std::max({longest, member.name.size(), longestText(member.value)});
+    }
+    return longest;
 }
 
 std::optional<JsonValue> memberOf(const std::optional<JsonValue>& object, const char* name) {
@@ -74,12 +90,32 @@ std::optional<std::string> SettingsDocument::unusableReason(const JsonParseResul
     if (!document.value->isObject()) {
         return std::string("the outermost value is not an object");
     }
+    std::size_t locales = 0;
     for (JsonValue::Member member : document.value->members()) {
-        if (member.value.isObject()) {
-            return std::nullopt;
+        const std::optional<JsonValue> settings = localeSettingsFromLocaleObject(member.value);
+        if (!settings) {
+            continue;
+        }
+        if (++locales > kMaximumLocales) {
+            return "more than " + std::to_string(kMaximumLocales) + " locales";
+        }
+        if (const std::size_t longest = std::max(member.name.size(), longestText(*settings));
+            longest > kMaximumText) {
+            return "a text of " + std::to_string(longest) + " bytes in the locale " +
+                   std::string(member.name.substr(0, 64)) + " (at most " + std::to_string(kMaximumText) + ")";
         }
     }
-    return std::string("no member is a locale object");
+    if (locales == 0) {
+        return std::string("no member is a locale object");
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SettingsDocument::unusableSize(std::size_t bytes) {
+    if (bytes <= kMaximumBytes) {
+        return std::nullopt;
+    }
+    return std::to_string(bytes) + " bytes (at most " + std::to_string(kMaximumBytes) + ")";
 }
 
 }  // namespace zelk

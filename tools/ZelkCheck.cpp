@@ -608,15 +608,21 @@ CheckReport ZelkCheck::shop(const std::string& settingsUrl, const std::string& s
 
 CheckReport ZelkCheck::settings(std::string_view bytes) const {
     CheckReport report;
-    const JsonParseResult parsed = reader_.parse(bytes);
-    if (auto reason = SettingsDocument::unusableReason(parsed)) {
+    std::optional<std::string> reason = SettingsDocument::unusableSize(bytes.size());
+    JsonParseResult parsed;
+    if (!reason) {
+        parsed = reader_.parse(bytes);
+        reason = SettingsDocument::unusableReason(parsed);
+    }
+    if (reason) {
         report.warn("settings document not usable: " + *reason + ": the app stores nothing");
     }
     // The app stores the locales one after the other, so of two members with one code the later locale
     // object is what it keeps; it stays in the place of the first.
     std::vector<std::pair<std::string, JsonValue>> locales;
     std::map<std::string, std::size_t> positions;
-    if (parsed.value && parsed.value->isObject()) {
+    // A document the app cannot use leaves nothing stored: no locale is listed.
+    if (!reason && parsed.value && parsed.value->isObject()) {
         for (JsonValue::Member member : parsed.value->members()) {
             const std::string code(member.name);
             auto settings = SettingsDocument::localeSettingsFromLocaleObject(member.value);
@@ -687,7 +693,7 @@ CheckReport ZelkCheck::settings(std::string_view bytes) const {
             }
         }
     }
-    report.usable = !locales.empty();
+    report.usable = !locales.empty() && !reason;
     std::vector<JsonValue> warnings;
     for (const std::string& warning : report.warnings) {
         warnings.push_back(JsonValue::string(warning));

@@ -4,6 +4,7 @@
 #include "app/ZelkAppDelegate.h"
 #include "platform/simdjson/SimdJsonReader.h"
 #include "settings/LocaleSettingsKeys.h"
+#include "settings/SettingsDocument.h"
 #include "tests/fakes/CapturingLogSink.h"
 #include "tests/fakes/FakeHttpClient.h"
 #include "tests/fakes/InMemoryUserDefaults.h"
@@ -186,6 +187,49 @@ TEST_F(ZelkAppDelegateTest, UnusableDocumentsStoreNothingAndAreNoFailure) {
         }
     }
     EXPECT_TRUE(defaults.values.empty());
+}
+
+// Documents over the bounds are refused whole, with the bound in the log line; at the bounds they are taken.
+TEST_F(ZelkAppDelegateTest, DocumentsOverTheBoundsAreNotUsable) {
+    auto locales = [](std::size_t count, const std::string& label) {
+        std::string body = "{";
+        for (std::size_t i = 0; i < count; ++i) {
+            body += (i ? ",\"l" : "\"l") + std::to_string(i) + "-XX\":{\"labelSearch\":\"" + label + "\"}";
+        }
+        return body + "}";
+    };
+    const std::string longest(SettingsDocument::kMaximumText, 'a');
+    std::string padded = locales(1, "a");
+    padded.insert(1, std::string(SettingsDocument::kMaximumBytes - padded.size(), ' '));
+    struct Case {
+        std::string body;
+        std::optional<std::string> reason;
+    };
+    const Case cases[] = {
+        {locales(SettingsDocument::kMaximumLocales, "Sök"), std::nullopt},
+        {locales(SettingsDocument::kMaximumLocales + 1, "Sök"), "more than 1000 locales"},
+        {locales(1, longest), std::nullopt},
+        {locales(1, longest + "a"), "a text of 4097 bytes in the locale l0-XX (at most 4096)"},
+        {"{\"sv-SE\":{\"menu\":[{\"more\":{\"items\":[{\"title\":\"" + longest + "!\"}]}}]}}",
+         "a text of 4097 bytes in the locale sv-SE (at most 4096)"},
+        // A long text the app does not store is no reason.
+        {"{\"sv-SE\":{\"labelSearch\":\"Sök\",\"notes\":\"" + longest + "!\"}}", std::nullopt},
+        {padded, std::nullopt},
+        {padded + " ", "4194305 bytes (at most 4194304)"},
+    };
+    for (const Case& c : cases) {
+        log.lines.clear();
+        defaults.values.clear();
+        serve(c.body);
+        EXPECT_TRUE(delegate.downloadSettings());
+        if (c.reason) {
+            EXPECT_EQ(log.lines, std::vector<std::string>{"settings document not usable: " + *c.reason});
+            EXPECT_TRUE(defaults.values.empty()) << *c.reason;
+        } else {
+            EXPECT_TRUE(log.lines.empty()) << c.body.substr(0, 80);
+            EXPECT_FALSE(defaults.values.empty()) << c.body.substr(0, 80);
+        }
+    }
 }
 
 // An error page is named by its status before its body is found unusable, on both paths; a success is not.

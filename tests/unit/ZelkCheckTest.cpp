@@ -170,6 +170,11 @@ TEST_F(ZelkCheckTest, SettingsReportWhatTheAppKeeps) {
          0, "http://h", ""},
         {"[{}]", 1, std::nullopt, "settings document not usable: the outermost value is not an object"},
         {R"({"sv-SE": 1})", 1, std::nullopt, "settings document not usable: no member is a locale object"},
+        {R"({"sv-SE": {"urlHost": "http://h", "labelSearch": ")" + std::string(5000, 'x') + "\"}}", 1,
+         std::nullopt,
+         "settings document not usable: a text of 5000 bytes in the locale sv-SE (at most 4096)"},
+        {"{\"sv-SE\": {}, \"pad\": \"" + std::string(5 * 1024 * 1024, 'x') + "\"}", 1, std::nullopt,
+         "settings document not usable: 5242904 bytes (at most 4194304)"},
     };
     for (const Case& c : cases) {
         const std::string path = ::testing::TempDir() + "settings-case.json";
