@@ -109,10 +109,18 @@ void LoadReportPairing::stop(const std::string& description) {
         discardEngineEnd_ = true;
     }
     cancel(graceTimer_);
-    endAll(WebViewError{description, WebViewError::Kind::cancelled});
+    endAll(WebViewError{description, WebViewError::Kind::stopped});
     if (stopEngine_) {
         stopEngine_();
     }
+}
+
+void LoadReportPairing::abandon(const WebViewError& failure) {
+    if (engineLoading_) {
+        discardEngineEnd_ = true;
+    }
+    cancel(graceTimer_);
+    endAll(failure);
 }
 
 void LoadReportPairing::armWatchdog() {

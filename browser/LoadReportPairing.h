@@ -43,8 +43,11 @@ class LoadReportPairing {
     void loadFailed(const WebViewError& error);
     void stoppedLoading();
 
-    // Ends every running load as failed with this description, and stops the engine's load.
+    // Ends every running load as stopped with this description, and stops the engine's load.
     void stop(const std::string& description);
+    // Ends every running load with this failure, the engine's load included: the engine can no longer
+    // report it (its process ended). What it reports of it afterwards is dropped.
+    void abandon(const WebViewError& failure);
 
     // Starts reported whose end has not been reported yet.
     unsigned outstandingLoads() const { return outstanding_; }

@@ -13,6 +13,7 @@
 #include "browser/OpenedLink.h"
 #include "platform/Log.h"
 #include "platform/LoggableUrl.h"
+#include "platform/Translation.h"
 #include "settings/LocaleSettingsKeys.h"
 #include "storelocator/MapScreenHandOver.h"
 
@@ -26,8 +27,9 @@ constexpr const char* kFallbackLocale = "en-GB";
 constexpr const char* kShowMapSegue = "showMapSegue";
 constexpr const char* kCancelButtonTitle = "Cancel";
 constexpr RunLoop::Seconds kSyncInterval{3.0};
-constexpr const char* kNoDesktopHandlerNotice = "No app on this computer opens this link.";
-constexpr const char* kRefusedLoadNotice = "This page cannot be opened in the app.";
+constexpr const char* kNoDesktopHandlerNotice = N_("No app on this computer opens this link.");
+constexpr const char* kRefusedLoadNotice = N_("This page cannot be opened in the app.");
+constexpr const char* kStoppedNotice = N_("Stopped");
 
 std::optional<std::string> stringIn(const std::optional<JsonValue>& object, const char* key) {
     return object ? object->stringMember(key) : std::nullopt;
@@ -66,6 +68,9 @@ ZelkViewController::~ZelkViewController() {
     }
     if (stopOfferTimer_) {
         runLoop_.cancelTimer(*stopOfferTimer_);
+    }
+    if (processEndTimer_) {
+        runLoop_.cancelTimer(*processEndTimer_);
     }
     if (cookieObserver_) {
         cookieStorage_.removeChangeObserver(*cookieObserver_);
@@ -147,6 +152,11 @@ bool ZelkViewController::shouldAutorotateToInterfaceOrientation(int orientation)
 }
 
 void ZelkViewController::tryAgain() {
+    // The page that failed, when there was one; else the start page.
+    if (LoadableUrl::isLoadable(failedPageUrl_) && currentLocaleSettings()) {
+        goToURL(failedPageUrl_);
+        return;
+    }
     if (const std::optional<std::string> startPage = stringIn(currentLocaleSettings(), keys::host)) {
         goToURL(startPage);
         return;
@@ -235,9 +245,20 @@ void ZelkViewController::applyLocale(const std::string& code) {
         .more = stringIn(settings, keys::moreButtonTitle),
     };
     chrome_.setBarTitles(*barTitles_);
+    applyNoConnectionTexts();
+    search_->setPlaceholder(stringIn(settings, keys::searchLabel));
+}
+
+void ZelkViewController::applyNoConnectionTexts() {
+    if (noConnectionCause_ == NoConnectionCause::pageStopped) {
+        // The shop's texts speak of the network, which is not what went wrong.
+        chrome_.setNoConnectionTexts(std::string(_("The page stopped working")),
+                                     std::string(_("The shop's page ended unexpectedly twice in a row.")));
+        return;
+    }
+    const std::optional<JsonValue> settings = currentLocaleSettings();
     chrome_.setNoConnectionTexts(stringIn(settings, keys::errorTitle),
                                  stringIn(settings, keys::errorDescription));
-    search_->setPlaceholder(stringIn(settings, keys::searchLabel));
 }
 
 void ZelkViewController::syncAppState() {
@@ -308,15 +329,36 @@ NavigationDecision ZelkViewController::webViewDecideNavigation(const NavigationR
             return NavigationDecision::refuse;
         }
         desktopGestureUsed_ = request.gesture;
-    } else if (decided == NavigationDecision::refuse && request.newWindow && !request.redirect) {
-        // Nothing loads and the page stays as it was: the user should know the link did nothing.
-        chrome_.showNotice(kRefusedLoadNotice);
+    } else if (decided == NavigationDecision::refuse && !request.redirect &&
+               (request.newWindow || request.userGesture) && mode_ != kModeNoConnection) {
+        // Nothing loads and the page stays as it was: the user should know the link did nothing. A redirect
+        // says so when its load fails, and what a page's script asks for in its own frame is refused
+        // quietly.
+        chrome_.showNotice(_(kRefusedLoadNotice));
     }
     return decided;
 }
 
 void ZelkViewController::webViewCouldNotOpenOnDesktop(const std::string&) {
-    chrome_.showNotice(kNoDesktopHandlerNotice);
+    chrome_.showNotice(_(kNoDesktopHandlerNotice));
+}
+
+void ZelkViewController::webViewWebProcessEnded(const std::string& pageUrl) {
+    // The loads that ran in the process are over; they are neither a network failure nor a refusal.
+    loadReports_.abandon(WebViewError{"the web process ended", WebViewError::Kind::processEnded, pageUrl});
+    if (processEndTimer_) {
+        zelkLog("the web process ended again within a minute: %s", loggableUrl(pageUrl).c_str());
+        failedPageUrl_ = pageUrl;
+        enterNoConnectionModeFor(NoConnectionCause::pageStopped);
+        return;
+    }
+    processEndTimer_ = runLoop_.scheduleTimer(kProcessEndWindow, [this] { processEndTimer_.reset(); });
+    zelkLog("the web process ended; loading the page again: %s", loggableUrl(pageUrl).c_str());
+    if (LoadableUrl::isLoadable(pageUrl)) {
+        goToURL(pageUrl);
+    } else {
+        goToURL(stringIn(currentLocaleSettings(), keys::host));
+    }
 }
 
 void ZelkViewController::webViewDidStartLoad() {
@@ -357,6 +399,8 @@ void ZelkViewController::webViewDidFinishLoad() {
         return;
     }
     loadsDidEnd();
+    pageShown_ = true;
+    reloadingAfterRefusal_ = false;
     if (mode_ == kModeFirstLoad) {
         mode_ = kModeBrowsing;
     } else if (mode_ == kModeNoConnection) {
@@ -365,7 +409,11 @@ void ZelkViewController::webViewDidFinishLoad() {
 }
 
 void ZelkViewController::webViewDidFailLoadWithError(const WebViewError& error) {
-    zelkLog("loading page failed. error: %s", error.description.c_str());
+    // A load that ended with its process is told of in the process's own line, and what follows is decided
+    // there.
+    if (error.kind != WebViewError::Kind::processEnded) {
+        zelkLog("loading page failed. error: %s", error.description.c_str());
+    }
     if (numPendingRequests_ == 0) {
         return;
     }
@@ -373,15 +421,37 @@ void ZelkViewController::webViewDidFailLoadWithError(const WebViewError& error) 
         return;
     }
     loadsDidEnd();
-    if (error.kind == WebViewError::Kind::refused) {
-        // The app's own rule kept the page from going there: the shop is not out of reach, and the page
-        // that was shown is still there.
-        chrome_.showNotice(kRefusedLoadNotice);
+    if (error.kind == WebViewError::Kind::processEnded) {
         if (mode_ == kModeFirstLoad) {
             mode_ = kModeBrowsing;
         }
         return;
     }
+    const bool keepsThePage = pageShown_ && mode_ != kModeNoConnection;
+    if (error.kind == WebViewError::Kind::refused && keepsThePage) {
+        // A rule (the app's or the engine's) kept the page from going there: the shop is not out of reach.
+        // The engine leaves the page that was shown on screen but no longer runs it (its scripts, links
+        // and title are gone), so it is loaded again.
+        chrome_.showNotice(_(kRefusedLoadNotice));
+        if (reloadingAfterRefusal_) {
+            return;  // the page itself was refused this time: loading it again would go round for ever
+        }
+        reloadingAfterRefusal_ = true;
+        std::weak_ptr<ZelkViewController*> weak = self_;
+        runLoop_.post([weak] {
+            if (auto self = weak.lock(); self && (*self)->webView_ != nullptr) {
+                (*self)->webView_->returnToShownPage();
+            }
+        });
+        return;
+    }
+    if (error.kind == WebViewError::Kind::stopped && keepsThePage) {
+        // The user stopped it: the page stays as far as it got, or the one before it.
+        chrome_.showNotice(_(kStoppedNotice));
+        return;
+    }
+    // Nothing to show (a start page refused or stopped, or the no-connection view already up).
+    failedPageUrl_ = error.url;
     enterNoConnectionMode();
 }
 
@@ -390,8 +460,16 @@ void ZelkViewController::stopLoading() {
 }
 
 void ZelkViewController::enterNoConnectionMode() {
+    enterNoConnectionModeFor(NoConnectionCause::network);
+}
+
+void ZelkViewController::enterNoConnectionModeFor(NoConnectionCause cause) {
     if (mode_ == kModeSearch) {
         search_->exitSearchMode();
+    }
+    if (cause != noConnectionCause_) {
+        noConnectionCause_ = cause;
+        applyNoConnectionTexts();
     }
     mode_ = kModeNoConnection;
     chrome_.showNoConnection();
@@ -399,6 +477,7 @@ void ZelkViewController::enterNoConnectionMode() {
 
 void ZelkViewController::exitNoConnectionMode() {
     mode_ = kModeBrowsing;
+    failedPageUrl_.clear();
     chrome_.hideNoConnection();
 }
 

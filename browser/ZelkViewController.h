@@ -129,6 +129,10 @@ class ZelkViewController : public ViewController,
     void webViewStoppedLoading() override;
     NavigationDecision webViewDecideNavigation(const NavigationRequest& request) override;
     void webViewCouldNotOpenOnDesktop(const std::string& url) override;
+    // The page's process ended: the page is loaded again once; a second end within kProcessEndWindow of
+    // the first gives the no-connection view, saying that the page stopped working.
+    void webViewWebProcessEnded(const std::string& pageUrl) override;
+    static constexpr RunLoop::Seconds kProcessEndWindow{60.0};
     void webViewDidStartLoad() override;
     void webViewDidFinishLoad() override;
     void webViewDidFailLoadWithError(const WebViewError& error) override;
@@ -164,6 +168,11 @@ class ZelkViewController : public ViewController,
     void searchModeDidBegin() override { mode_ = kModeSearch; }
     void searchModeDidEnd() override { mode_ = kModeBrowsing; }
 
+    // Why the no-connection view is shown: its texts say it.
+    enum class NoConnectionCause { network, pageStopped };
+    void enterNoConnectionModeFor(NoConnectionCause cause);
+    void applyNoConnectionTexts();
+
     void settingsRequestDidEnd();
     void setBadge(const std::string& text, bool shown);
     // The last running load has ended.
@@ -188,6 +197,16 @@ class ZelkViewController : public ViewController,
     bool basketBadgeShown_ = false;
     std::uint32_t numPendingRequests_ = 0;
     int mode_ = 0;
+
+    NoConnectionCause noConnectionCause_ = NoConnectionCause::network;
+    // A load has finished since set-up: the web view has a page to show.
+    bool pageShown_ = false;
+    // The page shown is being loaded again after a refused navigation.
+    bool reloadingAfterRefusal_ = false;
+    // The page of the load that failed last, which "Try again" loads; empty when none is known.
+    std::string failedPageUrl_;
+    // Runs for kProcessEndWindow after the page's process ended.
+    std::optional<RunLoop::TimerId> processEndTimer_;
 
     LoadReportPairing loadReports_;
     std::optional<RunLoop::TimerId> stopOfferTimer_;

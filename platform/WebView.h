@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zelk {
 
@@ -18,9 +19,19 @@ struct WebViewError {
         cancelled,
         // The app's own navigation rule refused where the load led (a redirect to a file: URL, say).
         refused,
+        // The engine's process that ran the page ended (it crashed or was killed).
+        processEnded,
+        // The user stopped it.
+        stopped,
     };
+    WebViewError() = default;
+    WebViewError(std::string description, Kind kind = Kind::failed, std::string url = {})
+        : description(std::move(description)), kind(kind), url(std::move(url)) {}
+
     std::string description;
     Kind kind = Kind::failed;
+    // The page the load was for; empty when the engine does not say.
+    std::string url;
 };
 
 // The paired load reports the browser screen acts on: every start is followed by exactly one finish or
@@ -75,6 +86,9 @@ class WebViewEvents {
     virtual NavigationDecision webViewDecideNavigation(const NavigationRequest& request) = 0;
     // A URL of a desktop scheme that no application on the desktop handles.
     virtual void webViewCouldNotOpenOnDesktop(const std::string& url) = 0;
+    // The engine's process that ran the page ended; pageUrl is the page it showed or was loading (empty
+    // when none). The engine starts a new process for the next load.
+    virtual void webViewWebProcessEnded(const std::string& pageUrl) = 0;
 };
 
 // Shows the shop's pages. A web view that the no-connection view hides keeps its page, goes on loading and
@@ -90,6 +104,9 @@ class WebView {
     virtual void loadRequest(const std::string& url) = 0;
     // Stops the load in progress, if any.
     virtual void stopLoading() = 0;
+    // Brings back the page shown before a load that failed: back in the history when that load replaced it
+    // (the engine commits some refused loads as an empty page), else by loading it again.
+    virtual void returnToShownPage() = 0;
     // Evaluates one script expression in the current page. Evaluation is asynchronous: completion runs
     // later on the main thread with the result as text, or absent when there is no page, the script
     // failed or its result is empty.

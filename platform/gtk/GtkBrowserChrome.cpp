@@ -23,6 +23,9 @@ GtkBrowserChrome::~GtkBrowserChrome() {
     if (noticeTimer_) {
         g_source_remove(noticeTimer_);
     }
+    if (noticeHiding_) {
+        g_source_remove(noticeHiding_);
+    }
 }
 
 void GtkBrowserChrome::setBarTitles(const BarTitles& titles) {
@@ -85,6 +88,10 @@ void GtkBrowserChrome::showMoreMenu(const std::vector<std::string>& titles, int 
 }
 
 void GtkBrowserChrome::showNotice(const std::string& text) {
+    if (noticeHiding_) {
+        g_source_remove(noticeHiding_);
+        noticeHiding_ = 0;
+    }
     gtk_label_set_text(widgets_.noticeLabel, text.c_str());
     gtk_revealer_set_reveal_child(widgets_.noticeRevealer, TRUE);
     if (noticeTimer_) {
@@ -97,6 +104,17 @@ gboolean GtkBrowserChrome::onNoticeTimeout(gpointer data) {
     auto* self = static_cast<GtkBrowserChrome*>(data);
     self->noticeTimer_ = 0;
     gtk_revealer_set_reveal_child(self->widgets_.noticeRevealer, FALSE);
+    // Once it has slid out, a notice that has gone is gone for screen readers too.
+    self->noticeHiding_ =
+        g_timeout_add(gtk_revealer_get_transition_duration(self->widgets_.noticeRevealer) + 50,
+                      &GtkBrowserChrome::onNoticeHidden, self);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean GtkBrowserChrome::onNoticeHidden(gpointer data) {
+    auto* self = static_cast<GtkBrowserChrome*>(data);
+    self->noticeHiding_ = 0;
+    gtk_label_set_text(self->widgets_.noticeLabel, "");
     return G_SOURCE_REMOVE;
 }
 

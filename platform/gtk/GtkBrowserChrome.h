@@ -50,9 +50,11 @@ class GtkBrowserChrome : public BrowserChrome {
 
   private:
     static gboolean onNoticeTimeout(gpointer data);
+    static gboolean onNoticeHidden(gpointer data);
 
     Widgets widgets_;
     guint noticeTimer_ = 0;
+    guint noticeHiding_ = 0;
     // The basket button's name is made of both.
     std::optional<std::string> basketCaption_;
     std::optional<int> badgeCount_;

@@ -85,6 +85,8 @@ GtkWebView::GtkWebView(WebKitWebView* webView)
     handlers_[5] =
         g_signal_connect(webView, "user-message-received", G_CALLBACK(&GtkWebView::onUserMessage), this);
     handlers_[6] = g_signal_connect(webView, "create", G_CALLBACK(&GtkWebView::onCreate), this);
+    handlers_[7] = g_signal_connect(webView, "web-process-terminated",
+                                    G_CALLBACK(&GtkWebView::onWebProcessTerminated), this);
     followWindow();
 }
 
@@ -207,6 +209,21 @@ void GtkWebView::reload() {
     webkit_web_view_reload(view_.get());
 }
 
+void GtkWebView::returnToShownPage() {
+    // WebKit's own reload would load the URL of the load that failed.
+    if (lastLoadCommitted_) {
+        if (webkit_web_view_can_go_back(view_.get())) {
+            webkit_web_view_go_back(view_.get());
+        } else if (!shownBefore_.empty()) {
+            webkit_web_view_load_uri(view_.get(), shownBefore_.c_str());
+        }
+        return;
+    }
+    if (!shownUri_.empty()) {
+        webkit_web_view_load_uri(view_.get(), shownUri_.c_str());
+    }
+}
+
 double GtkWebView::zoomLevel() const {
     return webkit_web_view_get_zoom_level(view_.get());
 }
@@ -300,6 +317,22 @@ void GtkWebView::onScriptChannelTaken(GObject* source, GAsyncResult* result, gpo
 
 void GtkWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<GtkWebView*>(data);
+    if (event == WEBKIT_LOAD_STARTED) {
+        self->lastLoadCommitted_ = false;
+        self->blankedLoad_ = false;
+        const char* uri = webkit_web_view_get_uri(self->view_.get());
+        self->startedUri_ = uri ? uri : "";
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
+        const char* uri = webkit_web_view_get_uri(self->view_.get());
+        // WebKit puts an empty page in place of a URL it will not load at all (a port it blocks), and
+        // reports that as a load that went well.
+        const char* startedScheme = g_uri_peek_scheme(self->startedUri_.c_str());
+        self->blankedLoad_ = g_strcmp0(uri, "about:blank") == 0 && (g_strcmp0(startedScheme, "http") == 0 ||
+                                                                    g_strcmp0(startedScheme, "https") == 0);
+        self->shownBefore_ = std::move(self->shownUri_);
+        self->shownUri_ = uri ? uri : "";
+        self->lastLoadCommitted_ = true;
+    }
     if (event == WEBKIT_LOAD_COMMITTED) {
         // A new document, perhaps in another web process: scripts go to its page from now on. Until its
         // extension has taken the new channel, WebKit evaluates them.
@@ -312,6 +345,12 @@ void GtkWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer d
         self->refusedRedirect_.clear();
         self->events_->webViewLoadStarted();
     } else if (event == WEBKIT_LOAD_FINISHED) {
+        if (self->blankedLoad_) {
+            self->blankedLoad_ = false;
+            self->events_->webViewLoadFailed(
+                WebViewError{"WebKit does not load " + loggableUrl(self->startedUri_),
+                             WebViewError::Kind::refused, self->startedUri_});
+        }
         self->events_->webViewLoadFinished();
     }
 }
@@ -320,8 +359,13 @@ gboolean GtkWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* u
                                   gpointer data) {
     auto* self = static_cast<GtkWebView*>(data);
     WebViewError failure{describe(uri, error)};
+    failure.url = uri ? uri : "";
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
         failure.kind = WebViewError::Kind::cancelled;
+    } else if (error && error->domain == WEBKIT_POLICY_ERROR) {
+        // WebKit's own refusals (a redirect to data:, javascript:, about: or blob:, a port it blocks, a
+        // response it will not show): the shop is not out of reach.
+        failure.kind = WebViewError::Kind::refused;
     }
     if (!self->refusedRedirect_.empty()) {
         // WebKit reports the redirect the app refused as an interrupted or cancelled load.
@@ -391,6 +435,21 @@ NavigationRequest GtkWebView::requestOf(WebKitNavigationAction* action, bool new
         }
     }
     return asked;
+}
+
+void GtkWebView::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                        gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    // The page's script channel went with the process; the next committed load offers a new one.
+    if (self->channel_) {
+        self->channel_->close();
+        self->channel_.reset();
+    }
+    self->refusedRedirect_.clear();
+    if (self->events_) {
+        const char* uri = webkit_web_view_get_uri(view);
+        self->events_->webViewWebProcessEnded(uri ? uri : "");
+    }
 }
 
 gboolean GtkWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -44,6 +44,7 @@ class GtkWebView : public WebView {
     void loadRequest(const std::string& url) override;
     void stopLoading() override;
     void evaluateJavaScript(const std::string& script, ScriptCompletion completion) override;
+    void returnToShownPage() override;
 
     // Starts the view's web process without loading a page, so that a first load that has to wait for
     // something else (the settings request) does not wait for the process as well. Nothing is reported
@@ -65,6 +66,8 @@ class GtkWebView : public WebView {
     static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri, GError* error,
                                  gpointer data);
     static void onIsLoading(GObject* view, GParamSpec* property, gpointer data);
+    static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                       gpointer data);
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data);
     static gboolean onUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer data);
@@ -91,7 +94,7 @@ class GtkWebView : public WebView {
     WebViewEvents* events_ = nullptr;
     // Cancelled when the view goes: evaluations and launches still running end without calling back.
     GObjectPtr<GCancellable> pending_;
-    gulong handlers_[7] = {};
+    gulong handlers_[8] = {};
     // The presses of keys and pointer buttons in the page that the web process extension has reported
     // (the number of the last), and whether the last was in a frame of another origin than the page's.
     std::uint64_t gesture_ = 0;
@@ -103,6 +106,14 @@ class GtkWebView : public WebView {
     // (so that no later event can have the same address). A Tab the page takes never comes back; the oldest
     // are let go.
     std::deque<GdkEvent*> tabsToThePage_;
+    // The URLs of the page last committed and of the one before it, and whether the last load started got
+    // as far as that.
+    std::string shownUri_;
+    std::string shownBefore_;
+    bool lastLoadCommitted_ = false;
+    // The URL the last load started with, and whether WebKit committed an empty page in its place.
+    std::string startedUri_;
+    bool blankedLoad_ = false;
     // The redirect target the app's rule refused last, for the failure WebKit reports next.
     std::string refusedRedirect_;
     // Scripts go to the current page through the web process extension on this channel once it has taken

@@ -15,10 +15,15 @@ void FakeWebView::finishLoad() {
     events_->webViewLoadFinished();
 }
 
-void FakeWebView::failLoad(const std::string& description, WebViewError::Kind kind) {
+void FakeWebView::failLoad(const std::string& description, WebViewError::Kind kind, const std::string& url) {
     ASSERT_NE(events_, nullptr) << "the web view reports to nobody";
-    events_->webViewLoadFailed(WebViewError{description, kind});
+    events_->webViewLoadFailed(WebViewError{description, kind, url});
     events_->webViewLoadFinished();
+}
+
+void FakeWebView::endProcess(const std::string& pageUrl) {
+    ASSERT_NE(events_, nullptr) << "the web view reports to nobody";
+    events_->webViewWebProcessEnded(pageUrl);
 }
 
 bool FakeWebView::answerScript(const std::optional<std::string>& result) {

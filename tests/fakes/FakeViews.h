@@ -36,6 +36,7 @@ class FakeWebView : public WebView {
         }
     }
     void stopLoading() override { ++stopCount; }
+    void returnToShownPage() override { ++reloadCount; }
     void evaluateJavaScript(const std::string& script, ScriptCompletion completion) override {
         scripts.push_back(Script{script, std::move(completion)});
     }
@@ -43,7 +44,10 @@ class FakeWebView : public WebView {
     // The engine's reports of one load: started, then finished, or failed followed by its finish.
     void startLoad();
     void finishLoad();
-    void failLoad(const std::string& description, WebViewError::Kind kind = WebViewError::Kind::failed);
+    void failLoad(const std::string& description, WebViewError::Kind kind = WebViewError::Kind::failed,
+                  const std::string& url = "");
+    // The engine's process for the page ends (crashed or killed) while it showed or loaded pageUrl.
+    void endProcess(const std::string& pageUrl);
     // Answers the oldest unanswered script; false when none waits.
     bool answerScript(const std::optional<std::string>& result);
     std::size_t unansweredScripts() const;
@@ -54,6 +58,7 @@ class FakeWebView : public WebView {
     std::vector<std::string> loads;
     std::vector<Script> scripts;
     int stopCount = 0;
+    int reloadCount = 0;
 };
 
 }  // namespace zelk::testing

@@ -54,6 +54,7 @@ class RecordingEvents : public WebViewEvents {
         return NavigationDecision::load;
     }
     void webViewCouldNotOpenOnDesktop(const std::string&) override {}
+    void webViewWebProcessEnded(const std::string&) override { reports.push_back("process ended"); }
     bool finished() const { return std::find(reports.begin(), reports.end(), "finish") != reports.end(); }
     std::vector<std::string> reports;
     std::vector<std::string> errors;

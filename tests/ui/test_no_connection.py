@@ -1,10 +1,47 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Connectivity: while a page loads the window takes no clicks; with the shop's pages down a bar press shows
-the no-connection view in the locale's words; once the pages are back, "Try again" brings the start page
-back. A first start without the settings document shows the no-connection view, and "Try again" fetches the
-settings and opens the shop once it answers."""
+the no-connection view in the locale's words; once the pages are back, "Try again" brings
+back the page that failed. A first start without the settings document shows the no-connection view, and "Try again" fetches the
+settings and opens the shop once it answers. A start page on a port that WebKit blocks gives the
+no-connection view and the log line, not a blank window."""
+
+import http.server
+import json
+import os
+import threading
+import urllib.request
 
 import zelkui
+
+
+class BlockedPortSettings:
+    """The demo shop's settings with every start page on port 6000 (X11's, which WebKit never loads)."""
+
+    def __init__(self):
+        service = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                with urllib.request.urlopen(service.shop_url + "/appsettings.json", timeout=5) as answer:
+                    document = json.loads(answer.read().decode("utf-8"))
+                for locale in document.values():
+                    locale["urlHost"] = "http://127.0.0.1:6000/start"
+                body = json.dumps(document).encode("utf-8")
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *arguments):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def url(self, shop_url):
+        self.shop_url = shop_url
+        return f"http://127.0.0.1:{self.server.server_address[1]}/appsettings.json"
 
 
 def test():
@@ -50,10 +87,10 @@ def test():
         session.control("pages-up")
         seen = session.mark()
         session.press("Try again")
-        session.wait_for_request("the start page again", lambda r: r.target == "/en-GB", after=seen)
+        session.wait_for_request("the page that failed again", lambda r: r.target == "/en-GB/catalogue", after=seen)
         session.gone(role="label", name=heading, what="the no-connection view to go")
         session.find(name="Shop page", what="the web view back")
-        session.wait_for_page("/en-GB")
+        session.wait_for_page("/en-GB/catalogue")
         session.screenshot("3-page-back")
 
     with zelkui.Session("no_connection", lang="en_GB.UTF-8", shop_args=["--drop", "/appsettings.json"],
@@ -81,6 +118,18 @@ def test():
         settings = session.settings()["en-GB"]
         session.find(role="push button", name=settings["menu"][0]["products"]["title"], what="the bar's labels")
         session.screenshot("2-shop-after-try-again")
+
+    blocked = BlockedPortSettings()
+    with zelkui.Session("no_connection", settings_url=blocked.url, subfolder="blocked-port") as session:
+        session.find(role="push button", name="Try again", what="the no-connection view")
+        session.gone(name="Loading", what="the progress overlay to go")
+        def logged():
+            session.app_output.flush()
+            with open(os.path.join(session.output, "app-output.log"), encoding="utf-8", errors="replace") as log:
+                return "loading page failed. error: " in log.read()
+        zelkui.wait_until("the log line of the refused start page", logged)
+        session.screenshot("1-blocked-port")
+    blocked.server.shutdown()
 
 
 if __name__ == "__main__":

@@ -2,10 +2,11 @@
 """Links a shop page may hold, on a page of a test server on 127.0.0.1 (the settings are the demo shop's,
 with the start page moved there): a tel: link goes to the desktop's handler (a stand-in .desktop file in a
 private XDG_DATA_HOME) without the no-connection view; a cross-origin frame's target=_blank links open
-nothing, javascript: or http; a link answered by a redirect to a file: URL leaves
-no overlay up and is no lost connection; a page that stalls ends with the no-connection view on Escape or
-on the overlay's Stop button. Bar labels that are a number or null keep their buttons' English names for
-screen readers."""
+nothing, javascript: or http; a link answered by a redirect to a file: or a data: URL leaves no overlay up,
+is no lost connection, and the page on screen goes on working (its timer, its title, its links); a clicked
+data: link gives a notice; a page that stalls is stopped by Escape or the overlay's Stop button with a
+notice, the page before it still there. Bar labels that are a number or null keep their buttons' English
+names for screen readers."""
 
 import http.server
 import json
@@ -38,6 +39,7 @@ class PageServer:
 
     def __init__(self):
         self.paths = []
+        self.ticks = []  # when the start page's timer asked
         self.layouts = {}
         self.stalls = threading.Event()
         self.opened = threading.Event()
@@ -51,14 +53,22 @@ class PageServer:
                 self.answer(204, "text/plain", "")
 
             def do_GET(self):
+                if self.path == "/tick":
+                    server.ticks.append(time.monotonic())
+                    self.answer(204, "text/plain", "")
+                    return
                 server.paths.append(self.path)
                 port = server.port
                 if self.path == "/appsettings.json":
                     self.answer(200, "application/json", json.dumps(server.settings()))
                 elif self.path == "/start":
                     self.answer(200, "text/html", "<!doctype html><meta name=viewport content='width=device-width'>"
-                                "<body style='margin:8px'>" + link("tel", TEL) + link("redirect", "/redirect")
-                                + link("stall", "/stall")
+                                "<title>Links page</title><body style='margin:8px'>" + link("tel", TEL)
+                                + link("redirect", "/redirect") + link("stall", "/stall")
+                                + link("redirect-data", "/redirect-data") + link("file", "file:///etc/hostname")
+                                + link("data", "data:text/html,<p>data page</p>")
+                                + link("own-script", "javascript:fetch('/pwned-own')") + link("plain", "/plain")
+                                + "<script>setInterval(function () { fetch('/tick'); }, 1000);</script>"
                                 + f'<iframe id="frame" src="http://localhost:{port}/frame" '
                                   'style="border:0;width:100%;height:140px"></iframe>' + REPORT + "</body>")
                 elif self.path == "/frame":
@@ -68,6 +78,11 @@ class PageServer:
                 elif self.path == "/redirect":
                     self.send_response(302)
                     self.send_header("Location", "file:///etc/hostname")
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                elif self.path == "/redirect-data":
+                    self.send_response(302)
+                    self.send_header("Location", "data:text/html,<p>redirected</p>")
                     self.send_header("Content-Length", "0")
                     self.end_headers()
                 elif self.path == "/opened":
@@ -177,6 +192,22 @@ def no_connection_shown(session):
     return bool(session.find_all(role="push button", name=session.own_text("Try again")))
 
 
+def page_lives(session, pages, what):
+    """The start page on screen still runs: its timer asks again, the window has its title, and a link of it
+    loads."""
+    asked = time.monotonic()
+    zelkui.wait_until(f"the page's timer after {what}", lambda: any(t > asked for t in pages.ticks), timeout=5)
+    session.find(role="frame", name="Links page", what=f"the page's title after {what}")
+    seen = len(pages.paths)
+    click_link(session, pages, "plain", f"the plain link after {what}")
+    zelkui.wait_until(f"the plain link's page after {what}", lambda: "/plain" in pages.paths[seen:])
+    loaded(session)
+    pages.layouts.clear()
+    session.press("Home")
+    zelkui.wait_until("the start page again", lambda: "/frame" in pages.layouts)
+    loaded(session)
+
+
 def test():
     pages = PageServer()
     data = tempfile.mkdtemp(prefix="zelk-ui-data-")
@@ -200,19 +231,16 @@ def test():
             if made.strip() != TEL:
                 raise zelkui.UiTestFailure(f"the handler got {made!r}")
 
-            # A redirect to a file: URL: the overlay goes, and it is no lost connection.
+            # A redirect to a file: URL: the overlay goes, it is no lost connection, and the page lives on
+            # (WebKit ends the page's web process for it; the app loads the page again).
             seen = len(pages.paths)
             click_link(session, pages, "redirect", "the redirecting link")
             zelkui.wait_until("the redirect", lambda: "/redirect" in pages.paths[seen:])
             loaded(session)
-            session.find(role="label", name="This page cannot be opened in the app.", what="the notice")
             session.screenshot("2-after-redirect")
             if no_connection_shown(session):
                 raise zelkui.UiTestFailure("a refused redirect showed the no-connection view")
-            pages.layouts.clear()
-            session.press("Home")
-            zelkui.wait_until("the start page again", lambda: "/frame" in pages.layouts)
-            loaded(session)
+            page_lives(session, pages, "the file: redirect")
 
             # The cross-origin frame's links for a new window open nothing: its javascript: link runs no
             # script anywhere, and its http link does not become the page's own navigation (with the page's
@@ -221,8 +249,8 @@ def test():
             click_link(session, pages, "opened", "the frame's new-window link")
             # A link of the page itself after them: once it has been followed, theirs would have been.
             seen = len(pages.paths)
-            click_link(session, pages, "redirect", "the redirecting link")
-            zelkui.wait_until("the redirect", lambda: "/redirect" in pages.paths[seen:])
+            click_link(session, pages, "plain", "the plain link")
+            zelkui.wait_until("the plain link's page", lambda: "/plain" in pages.paths[seen:])
             loaded(session)
             if any(path.startswith("/pwned") for path in pages.paths):
                 raise zelkui.UiTestFailure("a frame's javascript: link ran script")
@@ -236,22 +264,33 @@ def test():
             zelkui.wait_until("the start page again", lambda: "/frame" in pages.layouts)
             loaded(session)
 
-            # A page that stalls: Escape ends it with the no-connection view.
+            # A redirect to a data: URL, which WebKit refuses itself, and a clicked data: link: one notice
+            # each, no no-connection view, the page goes on.
+            notice = session.own_text("This page cannot be opened in the app.")
+            for element in ("redirect-data", "data"):
+                seen = len(pages.paths)
+                click_link(session, pages, element, f"the {element} link")
+                session.find(role="label", name=notice, what=f"the notice after the {element} link")
+                loaded(session)
+                if no_connection_shown(session):
+                    raise zelkui.UiTestFailure(f"the {element} link showed the no-connection view")
+                session.gone(role="label", name=notice, what="the notice to go", timeout=10)
+                page_lives(session, pages, f"the {element} link")
+
+            # A page that stalls: Escape stops it; the page before it stays, with a notice.
             seen = len(pages.paths)
             click_link(session, pages, "stall", "the stalling link")
             zelkui.wait_until("the stalled request", lambda: "/stall" in pages.paths[seen:])
             session.find(name=session.own_text("Loading"), what="the overlay over the stalled page")
             session.press_key("Escape")
-            session.find(role="push button", name=session.own_text("Try again"),
-                         what="the no-connection view after Escape", timeout=5)
+            session.find(role="label", name=session.own_text("Stopped"), what="the notice after Escape", timeout=5)
             loaded(session)
+            if no_connection_shown(session):
+                raise zelkui.UiTestFailure("Escape showed the no-connection view")
             session.screenshot("4-stopped-by-escape")
+            page_lives(session, pages, "Escape")
 
             # Again, and the overlay's Stop button appears after five seconds.
-            pages.layouts.clear()
-            session.press(session.own_text("Try again"))
-            zelkui.wait_until("the start page again", lambda: "/frame" in pages.layouts)
-            loaded(session)
             seen = len(pages.paths)
             click_link(session, pages, "stall", "the stalling link")
             zelkui.wait_until("the stalled request", lambda: "/stall" in pages.paths[seen:])
@@ -261,8 +300,10 @@ def test():
                 raise zelkui.UiTestFailure("the Stop button came before five seconds")
             session.screenshot("5-stop-offered")
             session.press(session.own_text("Stop"))
-            session.find(role="push button", name=session.own_text("Try again"),
-                         what="the no-connection view after Stop", timeout=5)
+            session.find(role="label", name=session.own_text("Stopped"), what="the notice after Stop", timeout=5)
+            if no_connection_shown(session):
+                raise zelkui.UiTestFailure("Stop showed the no-connection view")
+            page_lives(session, pages, "Stop")
     finally:
         pages.close()
 

@@ -476,7 +476,7 @@ TEST_F(ZelkViewControllerTest, FailureInSearchModeLeavesSearchModeFirst) {
 }
 
 // A page that stalls: after five seconds the overlay offers Stop; stopping ends the load as a failed one,
-// once, whatever the web view reports of it afterwards.
+// once, whatever the web view reports of it afterwards. The page shown before stays, with a notice.
 TEST_F(ZelkViewControllerTest, StalledLoadCanBeStoppedAndEndsLikeAFailedOne) {
     startBrowsing();
     webView.startLoad();
@@ -489,8 +489,9 @@ TEST_F(ZelkViewControllerTest, StalledLoadCanBeStoppedAndEndsLikeAFailedOne) {
     EXPECT_EQ(webView.stopCount, 1);
     EXPECT_FALSE(overlay.shown);
     EXPECT_EQ(screen->numPendingRequests(), 0u);
-    EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
-    EXPECT_TRUE(chrome.noConnectionShown);
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+    EXPECT_FALSE(chrome.noConnectionShown);
+    EXPECT_THAT(chrome.notices, ElementsAre("Stopped"));
     EXPECT_THAT(logSink.lines, ElementsAre("loading page failed. error: the load was stopped"));
 
     webView.failLoad("Load request cancelled", WebViewError::Kind::cancelled);
@@ -498,8 +499,7 @@ TEST_F(ZelkViewControllerTest, StalledLoadCanBeStoppedAndEndsLikeAFailedOne) {
     EXPECT_EQ(screen->numPendingRequests(), 0u);
     EXPECT_EQ(logSink.lines.size(), 1u);
 
-    // "Try again" loads as ever; a load that ends in time is offered no Stop.
-    screen->tryAgain();
+    // A load that ends in time is offered no Stop.
     webView.startLoad();
     runLoop.advance(RunLoop::Seconds(2));
     webView.finishLoad();
@@ -514,9 +514,7 @@ TEST_F(ZelkViewControllerTest, StalledLoadCanBeStoppedAndEndsLikeAFailedOne) {
 
 // A redirect to a file: URL, say: the shop is not out of reach, so the page stays and a notice says why.
 TEST_F(ZelkViewControllerTest, LoadRefusedByTheAppsRuleIsNoLostConnection) {
-    storeLocale("sv-SE");
-    cookies.set("currentLocale", "sv-SE");
-    start();
+    startBrowsing();
     webView.startLoad();
     webView.failLoad("redirect to file:///etc/hostname refused", WebViewError::Kind::refused);
 
@@ -527,6 +525,147 @@ TEST_F(ZelkViewControllerTest, LoadRefusedByTheAppsRuleIsNoLostConnection) {
     EXPECT_THAT(chrome.notices, ElementsAre("This page cannot be opened in the app."));
     EXPECT_THAT(logSink.lines,
                 ElementsAre("loading page failed. error: redirect to file:///etc/hostname refused"));
+    // The page shown before is loaded again, once the report has been handled.
+    EXPECT_EQ(webView.reloadCount, 0);
+    runLoop.runPosted();
+    EXPECT_EQ(webView.reloadCount, 1);
+    // Should that load be refused too, it is not loaded once more (it would go round for ever).
+    webView.startLoad();
+    webView.failLoad("redirect to data: refused", WebViewError::Kind::refused);
+    runLoop.runPosted();
+    EXPECT_EQ(webView.reloadCount, 1);
+    webView.startLoad();
+    webView.finishLoad();
+    webView.startLoad();
+    webView.failLoad("redirect to data: refused", WebViewError::Kind::refused);
+    runLoop.runPosted();
+    EXPECT_EQ(webView.reloadCount, 2);
+}
+
+// Before any page has been shown, a refused or stopped load leaves nothing to look at: the no-connection
+// view, without a notice beside it, and "Try again" loads that page.
+TEST_F(ZelkViewControllerTest, RefusedOrStoppedFirstLoadShowsTheNoConnectionView) {
+    for (const WebViewError::Kind kind : {WebViewError::Kind::refused, WebViewError::Kind::stopped}) {
+        storeLocale("sv-SE");
+        cookies.set("currentLocale", "sv-SE");
+        start();
+        chrome.notices.clear();
+        webView.startLoad();
+        if (kind == WebViewError::Kind::stopped) {
+            screen->stopLoading();
+        } else {
+            webView.failLoad("Not allowed to use restricted network port", kind, "http://shop.example:6000/");
+        }
+        EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
+        EXPECT_TRUE(chrome.noConnectionShown);
+        EXPECT_THAT(chrome.notices, IsEmpty());
+        EXPECT_EQ(logSink.lines.size(), 1u);
+        webView.loads.clear();
+        screen->tryAgain();
+        EXPECT_THAT(webView.loads,
+                    ElementsAre(kind == WebViewError::Kind::stopped ? "http://shop.example/sv-SE"
+                                                                    : "http://shop.example:6000/"));
+        logSink.lines.clear();
+        screen.reset();
+    }
+}
+
+// A link the user clicked that the app refuses says so; what a page's script or a server asks for is
+// refused without a word (a redirect speaks when its load fails).
+TEST_F(ZelkViewControllerTest, RefusedClickGivesANotice) {
+    startBrowsing();
+    const struct {
+        NavigationRequest request;
+        bool notice;
+    } cases[] = {
+        {{"data:text/html,<p>x</p>", false, false, true}, true},
+        {{"javascript:alert(1)", true, false, true}, true},
+        {{"file:///etc/hostname", false, false, false}, false},
+        {{"file:///etc/hostname", false, true, true}, false},
+        {{"http://shop.example/sv-SE/help", false, false, true}, false},
+    };
+    for (const auto& c : cases) {
+        chrome.notices.clear();
+        screen->webViewDecideNavigation(c.request);
+        EXPECT_EQ(chrome.notices.size(), c.notice ? 1u : 0u) << c.request.url;
+    }
+}
+
+// The page's process ends (a crash, the out-of-memory killer): the page comes back by itself once; a second
+// end within a minute says that the page stopped working, and "Try again" loads that page.
+TEST_F(ZelkViewControllerTest, EndedWebProcessReloadsThePageOnceAMinute) {
+    const std::string basket = "http://shop.example/sv-SE/basket";
+    startBrowsing();
+
+    webView.endProcess(basket);
+    EXPECT_THAT(webView.loads, ElementsAre(basket));
+    EXPECT_THAT(logSink.lines, ElementsAre("the web process ended; loading the page again: " + basket));
+    webView.startLoad();
+    webView.finishLoad();
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+    EXPECT_FALSE(chrome.noConnectionShown);
+    EXPECT_THAT(chrome.notices, IsEmpty());
+
+    runLoop.advance(RunLoop::Seconds(59));
+    webView.loads.clear();
+    webView.endProcess(basket);
+    EXPECT_THAT(webView.loads, IsEmpty());
+    EXPECT_EQ(logSink.lines.back(), "the web process ended again within a minute: " + basket);
+    EXPECT_EQ(screen->mode(), ZelkViewController::kModeNoConnection);
+    EXPECT_TRUE(chrome.noConnectionShown);
+    EXPECT_EQ(chrome.heading, "The page stopped working");
+    // A locale applied meanwhile keeps the cause's texts.
+    tick(std::nullopt);
+    screen->applyLocale("sv-SE");
+    EXPECT_EQ(chrome.heading, "The page stopped working");
+
+    screen->tryAgain();
+    EXPECT_THAT(webView.loads, ElementsAre(basket));
+    webView.startLoad();
+    webView.finishLoad();
+    EXPECT_FALSE(chrome.noConnectionShown);
+
+    // A network failure later speaks of the network again; a minute after, an end reloads once more.
+    webView.startLoad();
+    webView.failLoad("timed out", WebViewError::Kind::failed, "http://shop.example/sv-SE/help");
+    EXPECT_EQ(chrome.heading, "No connection sv-SE");
+    webView.loads.clear();
+    screen->tryAgain();
+    EXPECT_THAT(webView.loads, ElementsAre("http://shop.example/sv-SE/help"));
+    webView.startLoad();
+    webView.finishLoad();
+    runLoop.advance(RunLoop::Seconds(2));
+    webView.loads.clear();
+    webView.endProcess(basket);
+    EXPECT_THAT(webView.loads, ElementsAre(basket));
+}
+
+// During a load the process's end ends the load, silently: no notice, no no-connection view, and what the
+// engine reports of that load afterwards is dropped. Without a page yet, the start page is loaded.
+TEST_F(ZelkViewControllerTest, WebProcessEndingDuringALoadLoadsThePageAgain) {
+    for (const std::string page : {"http://shop.example/sv-SE/offers", ""}) {
+        SCOPED_TRACE(page);
+        logSink.lines.clear();
+        startBrowsing();
+        webView.startLoad();
+        ASSERT_TRUE(overlay.shown);
+
+        webView.endProcess(page);
+        EXPECT_THAT(webView.loads, ElementsAre(page.empty() ? "http://shop.example/sv-SE" : page));
+        EXPECT_FALSE(overlay.shown);
+        EXPECT_EQ(screen->numPendingRequests(), 0u);
+        webView.events_->webViewStoppedLoading();
+        runLoop.advance(RunLoop::Seconds(1));
+        webView.startLoad();
+        EXPECT_EQ(screen->numPendingRequests(), 1u);
+        webView.finishLoad();
+
+        EXPECT_EQ(screen->mode(), ZelkViewController::kModeBrowsing);
+        EXPECT_FALSE(chrome.noConnectionShown);
+        EXPECT_THAT(chrome.notices, IsEmpty());
+        EXPECT_EQ(logSink.lines.size(), 1u);
+        screen.reset();
+    }
 }
 
 TEST_F(ZelkViewControllerTest, DesktopLinkWithoutHandlerGivesANotice) {
