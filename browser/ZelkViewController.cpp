@@ -30,6 +30,7 @@ constexpr RunLoop::Seconds kSyncInterval{3.0};
 constexpr const char* kNoDesktopHandlerNotice = N_("No app on this computer opens this link.");
 constexpr const char* kRefusedLoadNotice = N_("This page cannot be opened in the app.");
 constexpr const char* kStoppedNotice = N_("Stopped");
+constexpr const char* kNoDownloadNotice = N_("Files cannot be downloaded in the app.");
 
 std::optional<std::string> stringIn(const std::optional<JsonValue>& object, const char* key) {
     return object ? object->stringMember(key) : std::nullopt;
@@ -339,6 +340,10 @@ NavigationDecision ZelkViewController::webViewDecideNavigation(const NavigationR
     return decided;
 }
 
+void ZelkViewController::webViewRefusedDownload() {
+    chrome_.showNotice(_(kNoDownloadNotice));
+}
+
 void ZelkViewController::webViewCouldNotOpenOnDesktop(const std::string&) {
     chrome_.showNotice(_(kNoDesktopHandlerNotice));
 }
@@ -436,11 +441,10 @@ void ZelkViewController::webViewDidFailLoadWithError(const WebViewError& error) 
         if (reloadingAfterRefusal_) {
             return;  // the page itself was refused this time: loading it again would go round for ever
         }
-        reloadingAfterRefusal_ = true;
         std::weak_ptr<ZelkViewController*> weak = self_;
         runLoop_.post([weak] {
             if (auto self = weak.lock(); self && (*self)->webView_ != nullptr) {
-                (*self)->webView_->returnToShownPage();
+                (*self)->reloadingAfterRefusal_ = (*self)->webView_->returnToShownPage();
             }
         });
         return;

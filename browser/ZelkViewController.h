@@ -132,6 +132,8 @@ class ZelkViewController : public ViewController,
     // The page's process ended: the page is loaded again once; a second end within kProcessEndWindow of
     // the first gives the no-connection view, saying that the page stopped working.
     void webViewWebProcessEnded(const std::string& pageUrl) override;
+    // Downloads are refused with a notice: the app has no place for files and no way to show them.
+    void webViewRefusedDownload() override;
     static constexpr RunLoop::Seconds kProcessEndWindow{60.0};
     void webViewDidStartLoad() override;
     void webViewDidFinishLoad() override;

@@ -89,6 +89,8 @@ class WebViewEvents {
     // The engine's process that ran the page ended; pageUrl is the page it showed or was loading (empty
     // when none). The engine starts a new process for the next load.
     virtual void webViewWebProcessEnded(const std::string& pageUrl) = 0;
+    // The page asked for a download, which the app does not make.
+    virtual void webViewRefusedDownload() = 0;
 };
 
 // Shows the shop's pages. A web view that the no-connection view hides keeps its page, goes on loading and
@@ -104,9 +106,10 @@ class WebView {
     virtual void loadRequest(const std::string& url) = 0;
     // Stops the load in progress, if any.
     virtual void stopLoading() = 0;
-    // Brings back the page shown before a load that failed: back in the history when that load replaced it
-    // (the engine commits some refused loads as an empty page), else by loading it again.
-    virtual void returnToShownPage() = 0;
+    // Brings back the page shown before a load that failed, when that load replaced it (the engine commits
+    // some refused loads as an empty page): back in the history, else by loading it again. False, doing
+    // nothing, when the page shown is still the one from before.
+    virtual bool returnToShownPage() = 0;
     // Evaluates one script expression in the current page. Evaluation is asynchronous: completion runs
     // later on the main thread with the result as text, or absent when there is no page, the script
     // failed or its result is empty.

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/ContextMenuRules.h"
 #include "platform/DesktopUrl.h"
 #include "platform/LoggableUrl.h"
+#include "platform/Translation.h"
 #include "platform/glib/CxxCallbacks.h"
 #include "platform/gtk/webextension/PageScriptMessage.h"
 
@@ -87,12 +89,21 @@ GtkWebView::GtkWebView(WebKitWebView* webView)
     handlers_[6] = g_signal_connect(webView, "create", G_CALLBACK(&GtkWebView::onCreate), this);
     handlers_[7] = g_signal_connect(webView, "web-process-terminated",
                                     G_CALLBACK(&GtkWebView::onWebProcessTerminated), this);
+    handlers_[8] = g_signal_connect(webView, "context-menu", G_CALLBACK(&GtkWebView::onContextMenu), this);
+    if (WebKitNetworkSession* session = webkit_web_view_get_network_session(webView)) {
+        session_ = GObjectPtr<WebKitNetworkSession>::retain(session);
+        downloadHandler_ =
+            g_signal_connect(session, "download-started", G_CALLBACK(&GtkWebView::onDownloadStarted), this);
+    }
     followWindow();
 }
 
 GtkWebView::~GtkWebView() {
     for (gulong handler : handlers_) {
         g_signal_handler_disconnect(view_.get(), handler);
+    }
+    if (downloadHandler_) {
+        g_signal_handler_disconnect(session_.get(), downloadHandler_);
     }
     leaveWindow();
     forgetTabs();
@@ -209,19 +220,20 @@ void GtkWebView::reload() {
     webkit_web_view_reload(view_.get());
 }
 
-void GtkWebView::returnToShownPage() {
+bool GtkWebView::returnToShownPage() {
+    if (!lastLoadCommitted_) {
+        return false;  // the load ended before it replaced the page, which runs on
+    }
     // WebKit's own reload would load the URL of the load that failed.
-    if (lastLoadCommitted_) {
-        if (webkit_web_view_can_go_back(view_.get())) {
-            webkit_web_view_go_back(view_.get());
-        } else if (!shownBefore_.empty()) {
-            webkit_web_view_load_uri(view_.get(), shownBefore_.c_str());
-        }
-        return;
+    if (webkit_web_view_can_go_back(view_.get())) {
+        webkit_web_view_go_back(view_.get());
+        return true;
     }
-    if (!shownUri_.empty()) {
-        webkit_web_view_load_uri(view_.get(), shownUri_.c_str());
+    if (!shownBefore_.empty()) {
+        webkit_web_view_load_uri(view_.get(), shownBefore_.c_str());
+        return true;
     }
+    return false;
 }
 
 double GtkWebView::zoomLevel() const {
@@ -452,10 +464,93 @@ void GtkWebView::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTer
     }
 }
 
+namespace {
+
+ContextMenuRules::Entry entryOf(WebKitContextMenuAction action) {
+    using Entry = ContextMenuRules::Entry;
+    switch (action) {
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:
+            return Entry::openLink;
+        case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
+            return Entry::copyLinkAddress;
+        case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+            return Entry::copy;
+        case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+            return Entry::cut;
+        case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+        case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+            return Entry::paste;
+        case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+            return Entry::selectAll;
+        case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS:
+        case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
+        case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
+        case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
+        case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR:
+            return Entry::spelling;
+        default:
+            return Entry::other;
+    }
+}
+
+void openInBrowser(GSimpleAction*, GVariant* url, gpointer) {
+    g_app_info_launch_default_for_uri_async(g_variant_get_string(url, nullptr), nullptr, nullptr, nullptr,
+                                            nullptr);
+}
+
+}  // namespace
+
+gboolean GtkWebView::onContextMenu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult* hit,
+                                   gpointer) {
+    // The engine's separators go too: what is left is a short list of its own.
+    for (GList* item = webkit_context_menu_get_items(menu); item != nullptr;) {
+        auto* entry = static_cast<WebKitContextMenuItem*>(item->data);
+        item = item->next;
+        if (webkit_context_menu_item_is_separator(entry) ||
+            !ContextMenuRules::keeps(entryOf(webkit_context_menu_item_get_stock_action(entry)))) {
+            webkit_context_menu_remove(menu, entry);
+        }
+    }
+    const char* link =
+        webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
+    if (link && ContextMenuRules::opensInBrowser(link)) {
+        g_autoptr(GSimpleAction) action = g_simple_action_new("zelk-open-in-browser", G_VARIANT_TYPE_STRING);
+        g_signal_connect(action, "activate", G_CALLBACK(&openInBrowser), nullptr);
+        webkit_context_menu_insert(
+            menu,
+            webkit_context_menu_item_new_from_gaction(G_ACTION(action), _("Open Link in Browser"),
+                                                      g_variant_new_string(link)),
+            1);
+    }
+    return webkit_context_menu_get_n_items(menu) == 0;  // an empty menu is not shown
+}
+
+void GtkWebView::onDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
+    auto* self = static_cast<GtkWebView*>(data);
+    if (webkit_download_get_web_view(download) != self->view_.get()) {
+        return;
+    }
+    webkit_download_cancel(download);
+    if (self->events_) {
+        self->events_->webViewRefusedDownload();
+    }
+}
+
 gboolean GtkWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                     WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<GtkWebView*>(data);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE || !self->events_) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        // A page that WebKit cannot show would become a download, which the app does not make: the load
+        // ends as refused instead.
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_mime_type_supported(response) &&
+            webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    if (!self->events_) {
         return FALSE;
     }
     WebKitNavigationAction* action =

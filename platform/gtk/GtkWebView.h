@@ -44,7 +44,7 @@ class GtkWebView : public WebView {
     void loadRequest(const std::string& url) override;
     void stopLoading() override;
     void evaluateJavaScript(const std::string& script, ScriptCompletion completion) override;
-    void returnToShownPage() override;
+    bool returnToShownPage() override;
 
     // Starts the view's web process without loading a page, so that a first load that has to wait for
     // something else (the settings request) does not wait for the process as well. Nothing is reported
@@ -71,6 +71,9 @@ class GtkWebView : public WebView {
     static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data);
     static gboolean onUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer data);
+    static gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, WebKitHitTestResult* hit,
+                                  gpointer data);
+    static void onDownloadStarted(WebKitNetworkSession* session, WebKitDownload* download, gpointer data);
     static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer data);
     static void onScriptEvaluated(GObject* source, GAsyncResult* result, gpointer data);
     static void onScriptChannelTaken(GObject* source, GAsyncResult* result, gpointer data);
@@ -94,7 +97,10 @@ class GtkWebView : public WebView {
     WebViewEvents* events_ = nullptr;
     // Cancelled when the view goes: evaluations and launches still running end without calling back.
     GObjectPtr<GCancellable> pending_;
-    gulong handlers_[8] = {};
+    gulong handlers_[9] = {};
+    // Downloads start on the network session; the page's are refused.
+    GObjectPtr<WebKitNetworkSession> session_;
+    gulong downloadHandler_ = 0;
     // The presses of keys and pointer buttons in the page that the web process extension has reported
     // (the number of the last), and whether the last was in a frame of another origin than the page's.
     std::uint64_t gesture_ = 0;

@@ -36,7 +36,10 @@ class FakeWebView : public WebView {
         }
     }
     void stopLoading() override { ++stopCount; }
-    void returnToShownPage() override { ++reloadCount; }
+    bool returnToShownPage() override {
+        ++reloadCount;
+        return true;
+    }
     void evaluateJavaScript(const std::string& script, ScriptCompletion completion) override {
         scripts.push_back(Script{script, std::move(completion)});
     }

@@ -55,6 +55,7 @@ class RecordingEvents : public WebViewEvents {
     }
     void webViewCouldNotOpenOnDesktop(const std::string&) override {}
     void webViewWebProcessEnded(const std::string&) override { reports.push_back("process ended"); }
+    void webViewRefusedDownload() override { reports.push_back("download refused"); }
     bool finished() const { return std::find(reports.begin(), reports.end(), "finish") != reports.end(); }
     std::vector<std::string> reports;
     std::vector<std::string> errors;

@@ -167,6 +167,11 @@ def handler_calls(calls):
 
 def click_link(session, pages, element, what):
     """A real click on the middle of a link of the start page (or of its frame)."""
+    session.click_at(*link_spot(session, pages, element, what))
+
+
+def link_spot(session, pages, element, what):
+    """The middle of a link of the start page (or of its frame), in window coordinates."""
     def spot():
         x0, y0, width, height = session.web_view_extents()
         page = pages.layouts.get("/start")
@@ -181,7 +186,7 @@ def click_link(session, pages, element, what):
             outer = page["boxes"]["frame"]
             box = [outer[0] + inner[0], outer[1] + inner[1], inner[2], inner[3]]
         return x0 + box[0] + box[2] / 2, y0 + box[1] + box[3] / 2
-    session.click_at(*zelkui.wait_until(what, spot))
+    return zelkui.wait_until(what, spot)
 
 
 def loaded(session):
@@ -224,6 +229,23 @@ def test():
                 session.find(role="push button", name=name, what=f"the {name} button's default name")
             if session.find_all(role="label", name="42"):
                 raise zelkui.UiTestFailure("the number label is shown as text")
+
+            # The context menu of a link holds what works in the app: no new window, no download.
+            x, y = link_spot(session, pages, "plain", "the plain link")
+            zelkui.Atspi.generate_mouse_event(int(x), int(y), "abs")
+            zelkui.Atspi.generate_mouse_event(int(x), int(y), "b3c")
+            entries = zelkui.wait_until("the context menu", lambda: [
+                node.name for node in session.find_all() if node.role in ("menu item", "push button", "check box")
+                and node.name.startswith(("Open Link", "Copy", "Download", "Print", "Inspect"))] or None)
+            session.screenshot("1-context-menu")
+            if "Open Link in Browser" not in entries or "Open Link" not in entries:
+                raise zelkui.UiTestFailure(f"the link's context menu lacks its open entries: {entries}")
+            unwanted = [name for name in entries if "New Window" in name or "Download" in name or name.startswith(
+                ("Print", "Inspect"))]
+            if unwanted:
+                raise zelkui.UiTestFailure(f"the context menu offers what the app cannot do: {unwanted}")
+            session.press_key("Escape")
+            session.gone(name="Open Link in Browser", what="the context menu to close")
 
             # tel: goes to the desktop's handler; nothing loads, no no-connection view.
             click_link(session, pages, "tel", "the tel: link")
