@@ -110,14 +110,16 @@ GtkMapView::GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSou
                              this, nullptr)));
     gtk_widget_add_controller(GTK_WIDGET(map), keys);
 
-    GtkWidget* dot = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    // An image, which may carry a name (newer GTK drops names from generic nodes such as the marker).
+    GtkWidget* dot =
+        GTK_WIDGET(g_object_new(GTK_TYPE_BOX, "accessible-role", GTK_ACCESSIBLE_ROLE_IMG, nullptr));
     gtk_widget_set_size_request(dot, kUserDotSize, kUserDotSize);
     gtk_widget_add_css_class(dot, "user-location");
     shumate_marker_set_child(userMarker_.get(), dot);
     shumate_marker_set_selectable(userMarker_.get(), FALSE);
     gtk_widget_set_can_target(GTK_WIDGET(userMarker_.get()), FALSE);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(userMarker_.get()), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   _("Your position"), -1);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(dot), GTK_ACCESSIBLE_PROPERTY_LABEL, _("Your position"),
+                                   -1);
 
     nameZoomButtons(GTK_WIDGET(map));
     // On a narrow screen the scale and the tiles' attribution (which has to stay) would overlap.

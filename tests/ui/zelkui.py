@@ -159,6 +159,11 @@ def clock():
     return time.strftime("%H:%M:%S", time.gmtime(now)) + f".{int(now * 1000) % 1000:03d}"
 
 
+# Whether the app's screens are libadwaita's navigation pages (1.4 and later), which leave a covered screen
+# out of the accessibility tree.
+NAVIGATION_PAGES = os.environ.get("ZELK_NAVIGATION_PAGES") == "1"
+
+
 class UiTestFailure(AssertionError):
     pass
 
@@ -704,7 +709,8 @@ def _tool(arguments):
         return [box.x, box.y, box.width, box.height] if box else None
     if command == "text":
         text = node.get_text_iface() if node else None
-        return text.get_text(0, text.get_character_count()) if text else None
+        # Called through the interface: newer Atspi's Accessible has a get_text() of its own.
+        return Atspi.Text.get_text(text, 0, Atspi.Text.get_character_count(text)) if text else None
     if command == "act":
         done = False
         if node is not None and arguments[5] == "click":
