@@ -16,10 +16,10 @@ GtkMapScreenLayout::GtkMapScreenLayout(GtkBox* content, GtkWidget* map, GtkWidge
       map_(map),
       panel_(panel),
       list_(list),
-      windowWidth_(GTK_WIDGET(content), [this](int width) { followWidth(width); }) {}
+      windowWidth_(GTK_WIDGET(content), [this](bool desktop) { followWidth(desktop); }) {}
 
-void GtkMapScreenLayout::followWidth(int width) {
-    const bool wide = width >= GtkWindowWidth::kDesktopFrom;
+void GtkMapScreenLayout::followWidth(bool desktop) {
+    const bool wide = desktop;
     if (wide_ == wide) {
         return;
     }

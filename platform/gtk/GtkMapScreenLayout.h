@@ -23,8 +23,8 @@ class GtkMapScreenLayout {
     GtkMapScreenLayout(const GtkMapScreenLayout&) = delete;
     GtkMapScreenLayout& operator=(const GtkMapScreenLayout&) = delete;
 
-    // The layout for a window that wide.
-    void followWidth(int width);
+    // The desktop's layout, or the phone's.
+    void followWidth(bool desktop);
     bool isWide() const { return wide_.value_or(false); }
 
   private:

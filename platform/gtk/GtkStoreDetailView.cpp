@@ -38,12 +38,12 @@ void name(GtkWidget* widget, const std::optional<std::string>& text) {
 GtkStoreDetailView::GtkStoreDetailView(Widgets widgets) : widgets_(widgets) {
     if (widgets_.columns != nullptr && widgets_.clamp != nullptr) {
         windowWidth_ = std::make_unique<GtkWindowWidth>(GTK_WIDGET(widgets_.columns),
-                                                        [this](int width) { followWidth(width); });
+                                                        [this](bool desktop) { followWidth(desktop); });
     }
 }
 
-void GtkStoreDetailView::followWidth(int width) {
-    const bool sideBySide = width >= GtkWindowWidth::kDesktopFrom;
+void GtkStoreDetailView::followWidth(bool desktop) {
+    const bool sideBySide = desktop;
     if (sideBySide_ == sideBySide) {
         return;
     }

@@ -41,7 +41,7 @@ class GtkStoreDetailView : public StoreDetailView {
     bool showsColumnsSideBySide() const { return sideBySide_.value_or(false); }
 
   private:
-    void followWidth(int width);
+    void followWidth(bool desktop);
 
     Widgets widgets_;
     std::optional<bool> sideBySide_;
