@@ -124,11 +124,17 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services, std
         object<GtkSpinner>("progress_spinner"), object<GtkButton>("progress_stop_button"));
     alert_ = std::make_unique<GtkAlert>(GTK_WIDGET(window_));
     viewFactory_ = std::make_unique<GtkViewFactory>(*alert_);
-    screenHost_ =
-        std::make_unique<GtkScreenHost>(object<GtkOverlay>("presentation_layer"),
-                                        [this](const StoryboardSegue& segue, const std::any& sender) {
-                                            screen_->prepareForSegue(segue, sender);
-                                        });
+    auto prepare = [this](const StoryboardSegue& segue, const std::any& sender) {
+        screen_->prepareForSegue(segue, sender);
+    };
+    if (GtkNavigationPages::available()) {
+        // The browser screen is the first of the window's pages; the store locator's are pushed over it.
+        pages_ = std::make_unique<GtkNavigationPages>(object<GtkWidget>("screen"), build::kAppName);
+        gtk_overlay_set_child(object<GtkOverlay>("main_view"), pages_->widget());
+        screenHost_ = std::make_unique<GtkScreenHost>(*pages_, prepare);
+    } else {
+        screenHost_ = std::make_unique<GtkScreenHost>(object<GtkOverlay>("presentation_layer"), prepare);
+    }
     // One indicator in the decorative field, one beside the search entry for search mode.
     for (const char* id : {"network_activity_spinner", "search_activity_spinner"}) {
         activityIndicators_.push_back(
@@ -145,7 +151,7 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services, std
     const char* applicationId = g_application_get_application_id(G_APPLICATION(application));
     storeLocator_ = std::make_unique<StoreLocator>(
         StoreLocator::Services{services_.httpClient, services_.runLoop, *progressOverlay_, *viewFactory_,
-                               *screenHost_, *screen_, applicationId ? applicationId : ""});
+                               *screenHost_, *screen_, applicationId ? applicationId : "", pages_.get()});
     screenHost_->registerSegue(kShowMapSegue, [this] { return storeLocator_->buildMapPresentation(); });
     connectActions();
     connectKeyboardAndMouse();

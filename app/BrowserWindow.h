@@ -22,6 +22,7 @@
 #include "platform/gtk/GtkActionSheet.h"
 #include "platform/gtk/GtkAlert.h"
 #include "platform/gtk/GtkBrowserChrome.h"
+#include "platform/gtk/GtkNavigationPages.h"
 #include "platform/gtk/GtkNetworkActivityIndicator.h"
 #include "platform/gtk/GtkProgressOverlay.h"
 #include "platform/gtk/GtkScreenHost.h"
@@ -101,6 +102,8 @@ class BrowserWindow {
     std::unique_ptr<GtkProgressOverlay> progressOverlay_;
     std::unique_ptr<GtkAlert> alert_;
     std::unique_ptr<GtkViewFactory> viewFactory_;
+    // Where libadwaita has them, the window's screens are navigation pages; they outlast the screen host.
+    std::unique_ptr<GtkNavigationPages> pages_;
     std::unique_ptr<GtkScreenHost> screenHost_;
     std::unique_ptr<StoreLocator> storeLocator_;
     std::vector<std::unique_ptr<GtkNetworkActivityIndicator>> activityIndicators_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/StoreLocator.h"
 
+#include <adwaita.h>
 #include <shumate/shumate.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/gtk/GtkMapScreenView.h"
 #include "platform/gtk/GtkMapView.h"
 #include "platform/gtk/GtkNavigationContainer.h"
+#include "platform/gtk/GtkNavigationPages.h"
 #include "platform/gtk/GtkStoreDetailView.h"
 #include "storelocator/ZelkMapViewController.h"
 #include "storelocator/ZelkStoreDetailViewController.h"
@@ -82,6 +84,17 @@ struct MapSession {
     }
 };
 
+// On navigation pages a page's bar has the view's own back button, titled with the page before it; the
+// layout's own goes, with its keys, which the view has too.
+void leaveBackButtonToPages(GtkWidget* button) {
+    if (!GtkNavigationPages::available()) {
+        return;
+    }
+    if (GtkWidget* bar = gtk_widget_get_ancestor(button, ADW_TYPE_HEADER_BAR)) {
+        adw_header_bar_remove(ADW_HEADER_BAR(bar), button);
+    }
+}
+
 GtkNavigationContainer::Page buildDetailPage(GtkNavigationContainer& navigation,
                                              const StoreLocatorHost& browserScreen, UrlOpener& opener) {
     auto session = std::make_shared<DetailSession>();
@@ -114,8 +127,11 @@ GtkNavigationContainer::Page buildDetailPage(GtkNavigationContainer& navigation,
     connectSignal<void(GtkButton*)>(objectIn<GtkButton>(builder, "detail_back_button"), "clicked",
                                     [screen](GtkButton*) { screen->goBack(); });
 
+    leaveBackButtonToPages(objectIn<GtkWidget>(builder, "detail_back_button"));
+
     return GtkNavigationContainer::Page{screen, objectIn<GtkWidget>(builder, "detail_screen"), session,
-                                        [screen] { screen->viewDidLoad(); }};
+                                        [screen] { screen->viewDidLoad(); },
+                                        objectIn<GtkLabel>(builder, "detail_name")};
 }
 
 }  // namespace
@@ -132,8 +148,11 @@ GtkScreenHost::Presentation StoreLocator::buildMapPresentation() {
     session->builder = loadLayout(kMapLayoutResource);
     GtkBuilder* builder = session->builder.get();
 
-    session->navigation = std::make_unique<GtkNavigationContainer>(
-        objectIn<GtkStack>(builder, "store_locator_stack"), services_.presenter);
+    session->navigation =
+        services_.pages != nullptr
+            ? std::make_unique<GtkNavigationContainer>(*services_.pages, services_.presenter)
+            : std::make_unique<GtkNavigationContainer>(objectIn<GtkStack>(builder, "store_locator_stack"),
+                                                       services_.presenter);
     GtkNavigationContainer& navigation = *session->navigation;
     // The tiles' source is the build's (the CMake options ZELK_TILE_URL, a template with {z}, {x} and {y},
     // and ZELK_TILE_ATTRIBUTION; empty for the map's standard tiles); the environment variables of the same
@@ -231,6 +250,7 @@ GtkScreenHost::Presentation StoreLocator::buildMapPresentation() {
                                             mapScreen->leaveStoreLocator();
                                         }
                                     });
+    leaveBackButtonToPages(objectIn<GtkWidget>(builder, "map_back_button"));
     // The map's bar is titled with the find-stores button's caption.
     g_object_bind_property(objectIn<GtkLabel>(builder, "map_stores_label"), "label",
                            objectIn<GtkLabel>(builder, "map_title"), "label", G_BINDING_SYNC_CREATE);
@@ -256,6 +276,12 @@ GtkScreenHost::Presentation StoreLocator::buildMapPresentation() {
     presentation.destination = &screen;
     presentation.widget = navigation.widget();
     presentation.owner = session;
+    presentation.title = objectIn<GtkLabel>(builder, "map_stores_label");
+    presentation.leave = [weakScreen] {
+        if (auto mapScreen = weakScreen.lock()) {
+            mapScreen->leaveStoreLocator();
+        }
+    };
     presentation.didShow = [weakScreen] {
         if (auto mapScreen = weakScreen.lock()) {
             mapScreen->viewDidLoad();

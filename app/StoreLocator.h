@@ -33,6 +33,9 @@ class StoreLocator {
         StoreLocatorHost& browserScreen;
         // The app's desktop file name, by which the location service knows the app.
         std::string desktopId;
+        // The window's navigation pages, where libadwaita has them; else the store locator stacks its own
+        // screens.
+        GtkNavigationPages* pages = nullptr;
     };
 
     static constexpr const char* kShowMapSegue = "showMapSegue";

@@ -2,6 +2,7 @@
 #include "platform/gtk/GtkNavigationContainer.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zelk {
 namespace {
@@ -32,7 +33,16 @@ GtkNavigationContainer::GtkNavigationContainer(GtkStack* stack, ScreenHost& pres
                                           G_CALLBACK(&GtkNavigationContainer::onTransitionRunning), this);
 }
 
+GtkNavigationContainer::GtkNavigationContainer(GtkNavigationPages& pages, ScreenHost& presenter)
+    : navigationPages_(&pages), presenter_(presenter) {}
+
 GtkNavigationContainer::~GtkNavigationContainer() {
+    if (navigationPages_ != nullptr) {
+        if (pages_.size() > 1) {
+            navigationPages_->pop(pages_[1].widget);
+        }
+        return;
+    }
     g_signal_handler_disconnect(stack_.get(), transitionHandler_);
     // The pushed screens go before the stack that shows them.
     while (pages_.size() > 1) {
@@ -42,11 +52,20 @@ GtkNavigationContainer::~GtkNavigationContainer() {
     dropLeavingPages();
 }
 
+GtkWidget* GtkNavigationContainer::widget() const {
+    if (navigationPages_ != nullptr) {
+        return pages_.empty() ? nullptr : pages_.front().widget;
+    }
+    return GTK_WIDGET(stack_.get());
+}
+
 void GtkNavigationContainer::setRoot(ViewController& screen, GtkWidget* page) {
     pages_.clear();
     focusBeforePush_.clear();
     pages_.push_back(Page{&screen, page, nullptr, nullptr});
-    gtk_stack_set_visible_child(stack_.get(), page);
+    if (stack_) {
+        gtk_stack_set_visible_child(stack_.get(), page);
+    }
 }
 
 void GtkNavigationContainer::registerSegue(const std::string& identifier, Builder builder) {
@@ -67,6 +86,25 @@ void GtkNavigationContainer::pushViewControllerAnimated(ViewController& screen, 
     Page page = std::move(*found);
     pending_.erase(found);
     dropLeavingPages();
+    if (navigationPages_ != nullptr) {
+        GtkWidget* widget = page.widget;
+        GtkLabel* title = page.title;
+        std::shared_ptr<void> owner = page.owner;
+        pages_.push_back(std::move(page));
+        // Gone from the view by its own back button, Escape or swipe: the screen below is on top again.
+        navigationPages_->push(
+            widget, title,
+            [this, widget] {
+                auto shown = std::find_if(pages_.begin(), pages_.end(),
+                                          [widget](const Page& p) { return p.widget == widget; });
+                if (shown != pages_.end()) {
+                    std::move(shown, pages_.end(), std::back_inserter(leaving_));
+                    pages_.erase(shown, pages_.end());
+                }
+            },
+            owner);
+        return;
+    }
     gtk_stack_add_child(stack_.get(), page.widget);
     gtk_stack_set_transition_type(
         stack_.get(), animated ? GTK_STACK_TRANSITION_TYPE_SLIDE_LEFT : GTK_STACK_TRANSITION_TYPE_NONE);
@@ -83,6 +121,11 @@ void GtkNavigationContainer::popViewControllerAnimated(bool animated) {
     }
     Page top = std::move(pages_.back());
     pages_.pop_back();
+    if (navigationPages_ != nullptr) {
+        navigationPages_->pop(top.widget);
+        leaving_.push_back(std::move(top));
+        return;
+    }
     gtk_stack_set_transition_type(
         stack_.get(), animated ? GTK_STACK_TRANSITION_TYPE_SLIDE_RIGHT : GTK_STACK_TRANSITION_TYPE_NONE);
     gtk_stack_set_visible_child(stack_.get(), pages_.back().widget);
@@ -106,7 +149,7 @@ void GtkNavigationContainer::dropLeavingPages() {
     std::vector<Page> leaving = std::move(leaving_);
     leaving_.clear();
     for (const Page& page : leaving) {
-        if (gtk_widget_get_parent(page.widget) == GTK_WIDGET(stack_.get())) {
+        if (stack_ && gtk_widget_get_parent(page.widget) == GTK_WIDGET(stack_.get())) {
             gtk_stack_remove(stack_.get(), page.widget);
         }
     }
@@ -126,6 +169,11 @@ void GtkNavigationContainer::performSegueWithIdentifier(const std::string& ident
     std::function<void()> didLoad = page.didLoad;
     if (prepare_) {
         prepare_(StoryboardSegue{identifier, nullptr, screen}, sender);
+    }
+    // A navigation page takes its title from the views, which are filled once loaded: before it is shown.
+    if (navigationPages_ != nullptr && didLoad) {
+        didLoad();
+        didLoad = nullptr;
     }
     pending_.push_back(std::move(page));
     pushViewControllerAnimated(*screen, true);

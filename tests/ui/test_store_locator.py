@@ -44,11 +44,13 @@ def test():
         directory = "/" + settings["urlStoreLocator"].split("/", 3)[3]
         session.wait_for_request("the store directory", lambda r: r.target == directory, after=seen)
         session.find(role="push button", name=STORE, what="the pin of the closest store")
-        # The map screen's bar has the browser screen's labels: each name is there twice.
+        # The map screen's bar has the browser screen's labels: each name is there twice, or once where the
+        # map is a navigation page that takes the covered browser screen out of the tree.
+        shown = 1 if zelkui.NAVIGATION_PAGES else 2
         for key in ("products", "stores", "basket", "catalogue", "more"):
             zelkui.wait_until(f"the map screen's {key} button",
-                              lambda: len(session.find_all("push button", bar[key]["title"])) == 2)
-        session.wait_for_page_loaded()
+                              lambda: len(session.find_all("push button", bar[key]["title"])) == shown)
+        session.gone(name=session.own_text("Loading"), what="the store directory to load")
 
         # Zoomed to the closest store and the user: the pin lies well inside the map, near its middle.
         map_x, map_y, map_width, map_height = session.extents(session.find(name="Store map"))
@@ -110,7 +112,7 @@ def test():
         session.find(role="push button", name=STORE, what="the pins on the second opening")
 
         # Escape with nothing open on the map leaves the store locator.
-        session.wait_for_page_loaded()
+        session.gone(name=session.own_text("Loading"), what="the store directory to load again")
         session.press_key("Escape")
         session.gone(role="push button", name=STORE, what="the store locator to close on Escape")
         zelkui.wait_until("one bar after Escape",
