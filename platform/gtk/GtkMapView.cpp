@@ -128,6 +128,22 @@ GtkMapView::GtkMapView(ShumateSimpleMap* map, std::unique_ptr<GeoCluePositionSou
 
 GtkMapView::~GtkMapView() {
     delegate_ = nullptr;
+    if (clusterList_ != nullptr) {
+        g_signal_handlers_disconnect_by_data(clusterList_, this);
+        clusterList_ = nullptr;
+    }
+    // Lists opened from clusters (a closed one waits for an idle moment to go) leave with their buttons.
+    for (Cluster& cluster : clusters_) {
+        GtkWidget* button = shumate_marker_get_child(cluster.marker.get());
+        for (GtkWidget* child = gtk_widget_get_first_child(button); child != nullptr;) {
+            GtkWidget* next = gtk_widget_get_next_sibling(child);
+            if (GTK_IS_POPOVER(child)) {
+                g_signal_handlers_disconnect_by_data(child, this);
+                gtk_widget_unparent(child);
+            }
+            child = next;
+        }
+    }
     // Tiles still on their way report to nobody.
     ObservedTileSource::setObserver(tileData_.get(), nullptr, nullptr);
     positionSource_->stop();
@@ -389,7 +405,8 @@ void GtkMapView::refresh() {
                                  centreY - (height / 2 + kViewMarginPixels) / world,
                                  centreX + (width / 2 + kViewMarginPixels) / world,
                                  centreY + (height / 2 + kViewMarginPixels) / world, world};
-    const bool clustering = zoom < shumate_map_source_get_max_zoom_level(source_.get());
+    // At the closest zoom too: stores that even it cannot set apart stay one cluster, which lists them.
+    const bool clustering = true;
 
     // The selected annotation keeps its own marker (below) and is counted in no cluster.
     std::optional<std::uint32_t> selectedIndex;
@@ -430,6 +447,10 @@ void GtkMapView::refresh() {
     }
     for (std::uint32_t i : alone) {
         showAlone(i);
+    }
+    // Chosen from a cluster's list, it had no marker yet.
+    if (selectedIndex) {
+        showAlone(*selectedIndex);
     }
     setClusters(wantedClusters);
     // The pin of an open callout may have moved towards an edge.
@@ -515,17 +536,15 @@ GtkMapView::Cluster& GtkMapView::clusterAt(std::size_t index) {
         cluster.marker = GObjectPtr<ShumateMarker>::sink(shumate_marker_new());
         shumate_marker_set_child(cluster.marker.get(), button);
         shumate_marker_set_selectable(cluster.marker.get(), FALSE);
-        // Picking a cluster zooms in on it until its stores stand apart.
+        // Picking a cluster zooms in on it until its stores stand apart, or lists them where they cannot.
         g_signal_connect_swapped(
             button, "clicked", G_CALLBACK(+[](gpointer data, GtkButton* clicked) {
                 auto* self = static_cast<GtkMapView*>(data);
                 for (std::size_t i = 0; i < self->clustersShown_; ++i) {
                     const Cluster& picked = self->clusters_[i];
                     if (shumate_marker_get_child(picked.marker.get()) == GTK_WIDGET(clicked)) {
-                        const double zoom = std::min(
-                            shumate_viewport_get_zoom_level(self->viewport_) + 2,
-                            static_cast<double>(shumate_viewport_get_max_zoom_level(self->viewport_)));
-                        shumate_map_go_to_full(self->shumateMap(), picked.latitude, picked.longitude, zoom);
+                        self->clusterWasPicked(picked.latitude, picked.longitude, GTK_WIDGET(clicked));
+                        return;
                     }
                 }
             }),
@@ -533,6 +552,133 @@ GtkMapView::Cluster& GtkMapView::clusterAt(std::size_t index) {
         clusters_.push_back(std::move(cluster));
     }
     return clusters_[index];
+}
+
+std::vector<std::size_t> GtkMapView::entriesNear(double x, double y, double worldPixels) const {
+    const double reach = MapClusters::kClusterCellPixels / worldPixels;
+    std::vector<std::size_t> near;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (std::fabs(entries_[i].x - x) <= reach && std::fabs(entries_[i].y - y) <= reach) {
+            near.push_back(i);
+        }
+    }
+    return near;
+}
+
+void GtkMapView::clusterWasPicked(double latitude, double longitude, GtkWidget* button) {
+    if (!source_) {
+        return;
+    }
+    const double zoom = shumate_viewport_get_zoom_level(viewport_);
+    const double maxZoom = shumate_viewport_get_max_zoom_level(viewport_);
+    const double tileSize = shumate_map_source_get_tile_size(source_.get());
+    const double x = normalisedX(longitude);
+    const double y = normalisedY(latitude);
+    const std::vector<std::size_t> members = entriesNear(x, y, tileSize * std::exp2(zoom));
+    // Whether the closest zoom sets them apart: their spread there against a pin's width.
+    double spread = 0;
+    for (std::size_t i : members) {
+        spread = std::max({spread, std::fabs(entries_[i].x - x), std::fabs(entries_[i].y - y)});
+    }
+    const double spreadAtClosest = spread * tileSize * std::exp2(maxZoom);
+    if (members.size() > 1 &&
+        (zoom >= maxZoom - 0.01 || spreadAtClosest < MapClusters::Footprints{}.pinWidth / 2)) {
+        openClusterList(members, button);
+        return;
+    }
+    shumate_map_go_to_full(shumateMap(), latitude, longitude, std::min(zoom + 2, maxZoom));
+}
+
+void GtkMapView::openClusterList(const std::vector<std::size_t>& members, GtkWidget* button) {
+    if (clusterList_ != nullptr) {
+        gtk_popover_popdown(GTK_POPOVER(clusterList_));
+    }
+    clusterListMembers_.clear();
+    GtkWidget* list = gtk_list_box_new();
+    gtk_list_box_set_selection_mode(GTK_LIST_BOX(list), GTK_SELECTION_NONE);
+    gtk_widget_add_css_class(list, "cluster-list");
+    gtk_accessible_update_property(GTK_ACCESSIBLE(list), GTK_ACCESSIBLE_PROPERTY_LABEL, _("Stores here"), -1);
+    for (std::size_t i : members) {
+        const std::shared_ptr<MapAnnotation>& annotation = entries_[i].annotation;
+        std::string name(annotation->title().value_or(""));
+        if (name.empty()) {
+            const std::string address(annotation->subtitle().value_or(""));
+            name = address.substr(0, address.find('\n'));
+        }
+        GtkWidget* row = gtk_button_new_with_label(name.c_str());
+        gtk_widget_add_css_class(row, "flat");
+        gtk_widget_set_halign(gtk_button_get_child(GTK_BUTTON(row)), GTK_ALIGN_START);
+        g_object_set_data(G_OBJECT(row), "zelk-member", GSIZE_TO_POINTER(clusterListMembers_.size()));
+        clusterListMembers_.push_back(annotation);
+        g_signal_connect(row, "clicked", G_CALLBACK(+[](GtkButton* clicked, gpointer data) {
+                             auto* self = static_cast<GtkMapView*>(data);
+                             const auto index =
+                                 GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(clicked), "zelk-member"));
+                             if (index >= self->clusterListMembers_.size()) {
+                                 return;
+                             }
+                             const std::shared_ptr<MapAnnotation> chosen = self->clusterListMembers_[index];
+                             if (self->clusterList_ != nullptr) {
+                                 gtk_popover_popdown(GTK_POPOVER(self->clusterList_));
+                             }
+                             self->selectAndOpenCallout(chosen);
+                         }),
+                         this);
+        gtk_list_box_append(GTK_LIST_BOX(list), row);
+    }
+    GtkWidget* scroller = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller), 280);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), list);
+    GtkWidget* popover = gtk_popover_new();
+    gtk_widget_add_css_class(popover, "callout");
+    // As the callouts: without a compositor a popover's see-through shadow comes out black.
+    if (!gdk_display_is_composited(gtk_widget_get_display(button))) {
+        gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+        gtk_widget_add_css_class(popover, "opaque");
+    }
+    // On the side of the cluster where the map has more room.
+    graphene_point_t at = GRAPHENE_POINT_INIT(0, 0);
+    graphene_point_t onMap;
+    const bool placed = gtk_widget_compute_point(button, GTK_WIDGET(shumateMap()), &at, &onMap);
+    gtk_popover_set_position(GTK_POPOVER(popover),
+                             placed && onMap.x > gtk_widget_get_width(GTK_WIDGET(shumateMap())) / 2
+                                 ? GTK_POS_LEFT
+                                 : GTK_POS_RIGHT);
+    gtk_popover_set_child(GTK_POPOVER(popover), scroller);
+    gtk_widget_set_parent(popover, button);
+    clusterList_ = popover;
+    // Gone once closed: the next pick builds the list afresh.
+    g_signal_connect(popover, "closed", G_CALLBACK(+[](GtkPopover* closed, gpointer data) {
+                         auto* self = static_cast<GtkMapView*>(data);
+                         if (self->clusterList_ == GTK_WIDGET(closed)) {
+                             self->clusterList_ = nullptr;
+                         }
+                         g_idle_add_once(
+                             [](gpointer widget) {
+                                 if (gtk_widget_get_parent(GTK_WIDGET(widget)) != nullptr) {
+                                     gtk_widget_unparent(GTK_WIDGET(widget));
+                                 }
+                                 g_object_unref(widget);
+                             },
+                             g_object_ref(closed));
+                     }),
+                     this);
+    gtk_popover_popup(GTK_POPOVER(popover));
+}
+
+void GtkMapView::selectAndOpenCallout(const std::shared_ptr<MapAnnotation>& annotation) {
+    if (!annotation || !present_.contains(annotation.get())) {
+        return;
+    }
+    // The selected annotation has a marker of its own, out of every cluster.
+    selected_ = annotation;
+    refreshNow();
+    auto found = shown_.find(annotation.get());
+    if (found != shown_.end() && !shumate_marker_is_selected(found->second.marker)) {
+        shumate_marker_layer_select_marker(pinLayer_.get(), found->second.marker);
+    }
 }
 
 void GtkMapView::setClusters(const std::vector<Cluster>& wanted) {

@@ -86,6 +86,14 @@ class GtkMapView : public MapView {
     // Closes the open callout; false when none was open.
     bool closeCallout();
 
+    // What a click on the cluster at that place does: zooms in on it, or, where the closest zoom cannot set
+    // its stores apart, opens a list of them beside it whose rows each open that store's callout.
+    void clusterWasPicked(double latitude, double longitude, GtkWidget* button);
+    // The list opened from a cluster, or null.
+    GtkWidget* clusterList() const { return clusterList_; }
+    // Selects the annotation (its marker stands alone while selected) and opens its callout.
+    void selectAndOpenCallout(const std::shared_ptr<MapAnnotation>& annotation);
+
   private:
     // An annotation and its place on the square world map, x and y from 0 to 1.
     struct Entry {
@@ -146,6 +154,12 @@ class GtkMapView : public MapView {
     std::optional<MapClusters::Footprints> footprints_;
 
     std::unordered_map<const MapAnnotation*, Shown> shown_;
+    // The annotations within a cluster's reach of a place at the current zoom, in their order.
+    std::vector<std::size_t> entriesNear(double x, double y, double worldPixels) const;
+    void openClusterList(const std::vector<std::size_t>& members, GtkWidget* button);
+
+    GtkWidget* clusterList_ = nullptr;  // the popover of the open list; it belongs to its cluster button
+    std::vector<std::shared_ptr<MapAnnotation>> clusterListMembers_;
     std::vector<Cluster> clusters_;  // a pool: the first clustersShown_ are on the map
     std::size_t clustersShown_ = 0;
     std::multimap<std::string, std::unique_ptr<AnnotationView>> reusable_;

@@ -264,6 +264,84 @@ TEST_F(MapViewTest, OnlyWhatIsInViewHasWidgetsAndCloseStoresAreCounted) {
     EXPECT_LT(delegate.madePins.size(), 70u);
 }
 
+// The cluster button whose count reads text, found in the widget tree below widget.
+GtkWidget* clusterButton(GtkWidget* widget, const char* text) {
+    if (GTK_IS_BUTTON(widget) && gtk_widget_has_css_class(widget, "map-cluster")) {
+        GtkWidget* label = gtk_button_get_child(GTK_BUTTON(widget));
+        if (GTK_IS_LABEL(label) && g_strcmp0(gtk_label_get_text(GTK_LABEL(label)), text) == 0) {
+            return widget;
+        }
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = clusterButton(child, text)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<GtkWidget*> listRows(GtkWidget* widget) {
+    std::vector<GtkWidget*> rows;
+    if (GTK_IS_LIST_BOX_ROW(widget)) {
+        rows.push_back(gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(widget)));
+        return rows;
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        for (GtkWidget* row : listRows(child)) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+TEST_F(MapViewTest, ACrowdTheClosestZoomCannotSetApartListsItsStoresAndEachOpensItsCallout) {
+    // A thousand stores on one spot, and two a few hundred metres apart.
+    std::vector<std::shared_ptr<MapAnnotation>> crowd;
+    for (int i = 0; i < 1000; ++i) {
+        crowd.push_back(store(("Zelk " + std::to_string(i)).c_str(), {59.3293, 18.0686}));
+    }
+    auto near = store("Zelk Near", {59.3300, 18.0600});
+    auto nearer = store("Zelk Nearer", {59.3310, 18.0600});
+    std::vector<std::shared_ptr<MapAnnotation>> all = crowd;
+    all.push_back(near);
+    all.push_back(nearer);
+    mapView->setRegionAnimated({{59.33, 18.065}, {0.03, 0.03}}, false);
+    mapView->addAnnotations(all);
+    showWindow();
+    mapView->refreshNow();
+    const std::vector<int> counts = mapView->clusterCounts();
+    ASSERT_NE(std::find(counts.begin(), counts.end(), 1000), counts.end());
+
+    GtkWidget* thousand = clusterButton(GTK_WIDGET(window), "1000");
+    ASSERT_NE(thousand, nullptr);
+    g_signal_emit_by_name(thousand, "clicked");
+    ASSERT_NE(mapView->clusterList(), nullptr);
+    const std::vector<GtkWidget*> rows = listRows(mapView->clusterList());
+    ASSERT_EQ(rows.size(), 1000u);
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(rows[500])), "Zelk 500");
+
+    g_signal_emit_by_name(rows[500], "clicked");
+    EXPECT_EQ(mapView->selectedAnnotations(), (std::vector<std::shared_ptr<MapAnnotation>>{crowd[500]}));
+    const auto pin =
+        std::find_if(delegate.madePins.begin(), delegate.madePins.end(),
+                     [&](GtkPinAnnotationView* made) { return made->annotation() == crowd[500]; });
+    ASSERT_NE(pin, delegate.madePins.end());
+    EXPECT_TRUE((*pin)->calloutIsOpen());
+    mapView->closeCallout();
+
+    // Two stores the closest zoom sets apart: their cluster zooms in and lists nothing.
+    mapView->setRegionAnimated({{59.33, 18.0}, {2.0, 2.0}}, false);
+    mapView->removeAnnotations(crowd);
+    mapView->refreshNow();
+    GtkWidget* two = clusterButton(GTK_WIDGET(window), "2");
+    ASSERT_NE(two, nullptr);
+    spinUntil([&] { return mapView->clusterList() == nullptr; });
+    g_signal_emit_by_name(two, "clicked");
+    EXPECT_EQ(mapView->clusterList(), nullptr);
+}
+
 // The callout of a store without a name, and of one whose name has no blanks to wrap at.
 TEST_F(MapViewTest, CalloutsOfNamelessAndLongNamedStoresKeepTheirDetailButton) {
     auto nameless = std::make_shared<ZelkStore>();
