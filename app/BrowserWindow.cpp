@@ -7,6 +7,7 @@
 #include "browser/PageZoom.h"
 
 #include "platform/Log.h"
+#include "platform/gtk/GtkBadgePlacement.h"
 
 namespace zelk {
 
@@ -112,6 +113,7 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services, std
         chrome.barButtons[index] = object<GtkWidget>(bar[index][1]);
     }
     chrome.badge = object<GtkLabel>("basket_badge");
+    GtkBadgePlacement::attach(object<GtkOverlay>("basket_button_layer"), chrome.badge);
     chrome.webView = GTK_WIDGET(webView_->webKitWebView());
     chrome.noConnectionView = object<AdwStatusPage>("no_connection_view");
     chrome.sheetLayer = &sheetLayer_;

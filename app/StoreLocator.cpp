@@ -11,6 +11,7 @@
 #include "platform/glib/CxxCallbacks.h"
 #include "platform/glib/GObjectPtr.h"
 #include "platform/gtk/GeoCluePositionSource.h"
+#include "platform/gtk/GtkBadgePlacement.h"
 #include "platform/gtk/GtkMapScreenLayout.h"
 #include "platform/gtk/GtkMapScreenView.h"
 #include "platform/gtk/GtkMapView.h"
@@ -178,6 +179,8 @@ GtkScreenHost::Presentation StoreLocator::buildMapPresentation() {
     for (std::size_t i = 0; i < bar.size(); ++i) {
         bar[i] = {objectIn<GtkLabel>(builder, ids[i][0]), objectIn<GtkWidget>(builder, ids[i][1])};
     }
+    GtkBadgePlacement::attach(objectIn<GtkOverlay>(builder, "map_basket_button_layer"),
+                              objectIn<GtkLabel>(builder, "map_basket_badge"));
     session->screenView =
         std::make_unique<GtkMapScreenView>(bar, objectIn<GtkLabel>(builder, "map_basket_badge"),
                                            objectIn<GtkListBox>(builder, "map_nearest_list"),
