@@ -48,6 +48,7 @@ void FileUserDefaults::load(const JsonReader& reader) {
         case ReadOutcome::missing:
             return;
         case ReadOutcome::notRegular:
+        case ReadOutcome::tooLarge:  // not asked for: no limit
             damagedFileToSetAside_ = path_;
             zelkLog("user defaults %s are no regular file; starting empty and keeping it aside",
                     path_.c_str());

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Log.h"
@@ -52,7 +53,8 @@ void removeStaleTemporaryFiles(const std::string& path) {
     }
 }
 
-ReadOutcome readRegularFile(const std::string& path, std::string& contents, std::string& error) {
+ReadOutcome readRegularFile(const std::string& path, std::string& contents, std::string& error,
+                            std::size_t limit) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         error = std::strerror(errno);
@@ -62,6 +64,10 @@ ReadOutcome readRegularFile(const std::string& path, std::string& contents, std:
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return ReadOutcome::notRegular;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > limit) {
+        close(fd);
+        return ReadOutcome::tooLarge;
     }
     char buffer[64 * 1024];
     for (;;) {
@@ -76,6 +82,12 @@ ReadOutcome readRegularFile(const std::string& path, std::string& contents, std:
         }
         if (got == 0) {
             break;
+        }
+        if (contents.size() + static_cast<std::size_t>(got) > limit) {
+            // Grown since it was looked at.
+            contents.clear();
+            close(fd);
+            return ReadOutcome::tooLarge;
         }
         contents.append(buffer, static_cast<std::size_t>(got));
     }

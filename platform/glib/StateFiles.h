@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 
 namespace zelk {
@@ -13,9 +15,11 @@ namespace zelk {
 void removeStaleTemporaryFiles(const std::string& path);
 
 // The bytes of path, without blocking on what is no regular file (a FIFO in its place would wait for a
-// writer for ever). error says why when the outcome is missing or failed.
-enum class ReadOutcome { read, missing, notRegular, failed };
-ReadOutcome readRegularFile(const std::string& path, std::string& contents, std::string& error);
+// writer for ever), and without reading more than limit bytes: a larger file is tooLarge, and contents stay
+// empty. error says why when the outcome is missing or failed.
+enum class ReadOutcome { read, missing, notRegular, tooLarge, failed };
+ReadOutcome readRegularFile(const std::string& path, std::string& contents, std::string& error,
+                            std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // Renames a damaged file to "NAME.damaged-YYYYmmdd-HHMMSS", so that the next write does not overwrite what
 // it held. Returns the new name, or an empty string when the file could not be renamed.

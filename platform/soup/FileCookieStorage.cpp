@@ -150,7 +150,7 @@ bool FileCookieStorage::isStorable(const HttpCookie& cookie) {
 std::optional<std::vector<HttpCookie>> FileCookieStorage::readFile() {
     std::string contents;
     std::string error;
-    const ReadOutcome outcome = readRegularFile(path_, contents, error);
+    const ReadOutcome outcome = readRegularFile(path_, contents, error, maxFileBytes);
     if (outcome == ReadOutcome::missing) {
         return std::nullopt;
     }
@@ -162,7 +162,9 @@ std::optional<std::vector<HttpCookie>> FileCookieStorage::readFile() {
         outcome == ReadOutcome::read ? nlohmann::json::parse(contents, nullptr, false) : nlohmann::json();
     if (!document.is_object() || !document.contains("cookies") || !document["cookies"].is_array()) {
         zelkLog(outcome == ReadOutcome::read ? "cookies %s are damaged; going on without them"
-                                             : "cookies %s are no regular file; going on without them",
+                : outcome == ReadOutcome::tooLarge
+                    ? "cookies %s are larger than the app reads; going on without them"
+                    : "cookies %s are no regular file; going on without them",
                 path_.c_str());
         const std::string aside = keepDamagedFileAside(path_);
         if (!aside.empty()) {

@@ -38,6 +38,10 @@ class FileCookieStorage : public CookieStorage {
     static constexpr std::size_t maxCookiesPerDomain = 180;
     static constexpr std::size_t maxCookies = 3000;
     static constexpr std::size_t maxCookieBytes = 4096;
+    // The largest cookie file read at start: 3,000 cookies of 2 KiB each with their attributes, well
+    // beyond what the storage writes in use (a few hundred bytes a cookie). A larger one, written from
+    // outside, would take a start tens of seconds and gigabytes; it is kept aside as damaged.
+    static constexpr std::size_t maxFileBytes = 8 * 1024 * 1024;
     static constexpr RunLoop::Seconds writeDelay{1.0};
 
     // runLoop, when given, must outlive the storage.

@@ -210,5 +210,30 @@ TEST_F(FileCookieStorageTest, AFifoInPlaceOfTheFileIsKeptAsideWithoutBlocking) {
     EXPECT_THAT(testing::cookieTexts(FileCookieStorage().cookies()), ElementsAre("fresh=1"));
 }
 
+// A cookie file up to the bound is read; one over it is not read at all but kept aside, as a damaged one.
+TEST_F(FileCookieStorageTest, AFileOverTheBoundIsKeptAsideUnread) {
+    { FileCookieStorage().setCookie(cookie("kept", "1")); }
+    const std::string written = fileText(path);
+    ASSERT_EQ(written.front(), '{');
+    for (const std::size_t size : {FileCookieStorage::maxFileBytes, FileCookieStorage::maxFileBytes + 1}) {
+        std::string padded = written;
+        padded.insert(1, "\"pad\":\"" + std::string(size - written.size() - 9, 'x') + "\",");
+        ASSERT_EQ(padded.size(), size);
+        ASSERT_TRUE(
+            g_file_set_contents(path.c_str(), padded.data(), static_cast<gssize>(padded.size()), nullptr));
+        const bool over = size > FileCookieStorage::maxFileBytes;
+        {
+            FileCookieStorage storage;
+            EXPECT_EQ(testing::cookieTexts(storage.cookies()).size(), over ? 0u : 1u) << size;
+        }
+        g_autoptr(GDir) folder = g_dir_open((dataHome.folder() + "/zelk").c_str(), 0, nullptr);
+        std::size_t aside = 0;
+        while (const char* name = g_dir_read_name(folder)) {
+            aside += std::string(name).rfind("cookies.json.damaged-", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(aside, over ? 1u : 0u) << size;
+    }
+}
+
 }  // namespace
 }  // namespace zelk
