@@ -20,6 +20,14 @@ if(settings_on_this_machine AND ZELK_PREFIX_CHOSEN AND NOT ZELK_DEMO)
     "\"No connection\". Give the shop's settings URL (-DZELK_SETTINGS_URL=https://...), or -DZELK_DEMO=ON "
     "for a demo that runs against zelk-demo-shop.")
 endif()
+# A shop reached over plain http hands whoever sits on the network path (a café's Wi-Fi) the settings
+# document: every URL the app loads and every label it shows.
+string(TOLOWER "${ZELK_SETTINGS_URL}" settings_url_lower)
+if(settings_url_lower MATCHES "^http://" AND NOT settings_on_this_machine AND ZELK_PREFIX_CHOSEN AND NOT ZELK_DEMO)
+  message(WARNING
+    "ZELK_SETTINGS_URL is ${ZELK_SETTINGS_URL}, plain http: anyone on the network path can change which pages "
+    "the app loads and what it shows. Give the shop's https URL.")
+endif()
 if(ZELK_TILE_URL AND NOT ZELK_TILE_ATTRIBUTION)
   message(FATAL_ERROR "ZELK_TILE_URL is set without ZELK_TILE_ATTRIBUTION: the map must credit its tiles")
 endif()

@@ -13,7 +13,11 @@ set(cases
   "warn|https://m.shop.example/appsettings.json|ON|OFF||"
   "warn|http://127.0.0.1.shop.example/appsettings.json|ON|OFF||"
   "ok|https://m.shop.example/appsettings.json|ON|OFF|https://tiles.shop.example/{z}/{x}/{y}.png|© Shop maps"
-  "fail|https://m.shop.example/appsettings.json|ON|OFF|https://tiles.shop.example/{z}/{x}/{y}.png|")
+  "fail|https://m.shop.example/appsettings.json|ON|OFF|https://tiles.shop.example/{z}/{x}/{y}.png|"
+  "warn|http://m.shop.example/appsettings.json|ON|OFF|https://tiles.shop.example/{z}/{x}/{y}.png|© Shop maps"
+  "warn|HTTP://m.shop.example/appsettings.json|ON|OFF|https://tiles.shop.example/{z}/{x}/{y}.png|© Shop maps"
+  "ok|http://m.shop.example/appsettings.json|OFF|OFF|https://tiles.shop.example/{z}/{x}/{y}.png|© Shop maps"
+  "ok|http://m.shop.example/appsettings.json|ON|ON|https://tiles.shop.example/{z}/{x}/{y}.png|© Shop maps")
 foreach(entry IN LISTS cases)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 expected)
