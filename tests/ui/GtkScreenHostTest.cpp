@@ -13,6 +13,7 @@
 
 #include "platform/gtk/GtkActionSheet.h"
 #include "platform/gtk/GtkNavigationContainer.h"
+#include "platform/gtk/GtkNavigationPages.h"
 #include "platform/gtk/GtkScreenHost.h"
 #include "platform/gtk/GtkSearchFieldView.h"
 #include "tests/ui/MainLoopWait.h"
@@ -26,8 +27,20 @@ GtkWidget* namedButton(const char* name) {
     return button;
 }
 
-// The widgets that Tab gives the focus to, one press after the other.
+// The widgets that Tab gives the focus to, one press after the other, once the window has laid out what was
+// just shown or hidden (newer GTK moves the focus only to widgets it has allocated).
 std::vector<std::string> focusOnTab(GtkWindow* window, int presses) {
+    // Two frames: the one that lays the change out has been drawn.
+    int frames = 0;
+    const guint tick = gtk_widget_add_tick_callback(
+        GTK_WIDGET(window),
+        [](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+            ++*static_cast<int*>(data);
+            return G_SOURCE_CONTINUE;
+        },
+        &frames, nullptr);
+    testing::runMainLoopUntil([&frames] { return frames >= 2; }, std::chrono::seconds(10));
+    gtk_widget_remove_tick_callback(GTK_WIDGET(window), tick);
     std::vector<std::string> focused;
     for (int press = 0; press < presses; ++press) {
         gtk_widget_child_focus(GTK_WIDGET(window), GTK_DIR_TAB_FORWARD);
@@ -226,6 +239,49 @@ TEST(GtkNavigationContainer, APushedPageGivesTheFocusBackToWhereItCameFrom) {
     gtk_widget_unparent(callout);
     gtk_window_destroy(window);
     g_object_unref(layer);
+}
+
+// On navigation pages: the pushed page takes the focus; leaving it by the view's own means (its back button,
+// Escape) tells the page's owner and gives the focus back to where it was on the page below.
+TEST(GtkNavigationPages, APageLeftByTheUserSaysSoAndTheFocusComesBack) {
+    if (!GtkNavigationPages::available()) {
+        GTEST_SKIP() << "this libadwaita has no navigation pages";
+    }
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    auto layout = [](const char* button) {
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_append(GTK_BOX(box), gtk_label_new("bar"));
+        gtk_box_append(GTK_BOX(box), namedButton(button));
+        return box;
+    };
+    GtkWidget* shop = layout("find-stores");
+    GtkNavigationPages pages(shop, "Shop");
+    gtk_window_set_child(window, pages.widget());
+    gtk_window_present(window);
+    GtkWidget* findStores = gtk_widget_get_last_child(shop);
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return gtk_widget_get_mapped(findStores); }));
+    gtk_widget_grab_focus(findStores);
+
+    int left = 0;
+    GtkWidget* map = layout("pin");
+    pages.push(map, GTK_LABEL(gtk_label_new("Stores")), [&left] { ++left; });
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window));
+    EXPECT_STREQ(focus ? gtk_widget_get_name(focus) : "(none)", "pin");
+    EXPECT_TRUE(pages.holds(map));
+
+    gtk_widget_activate_action(pages.widget(), "navigation.pop", nullptr);
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return left == 1; }));
+    focus = gtk_root_get_focus(GTK_ROOT(window));
+    EXPECT_STREQ(focus ? gtk_widget_get_name(focus) : "(none)", "find-stores");
+    EXPECT_FALSE(pages.holds(map));
+
+    // Taken away by its screen, a page does not count as left by the user.
+    GtkWidget* again = layout("pin-again");
+    pages.push(again, nullptr, [&left] { ++left; });
+    pages.pop(again);
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(pages.holds(again));
+    gtk_window_destroy(window);
 }
 
 }  // namespace
