@@ -67,7 +67,7 @@ std::string Application::settingsUrl() {
 }
 
 std::string Application::webProcessExtensionsDirectory() {
-    return InstallLayout::directory(ZELK_WEB_PROCESS_EXTENSIONS_BUILD_DIR,
+    return InstallLayout::directory(ZELK_WEB_PROCESS_EXTENSIONS_BUILD_RELATIVE_DIR,
                                     ZELK_WEB_PROCESS_EXTENSIONS_RELATIVE_DIR,
                                     ZELK_WEB_PROCESS_EXTENSIONS_INSTALL_DIR);
 }

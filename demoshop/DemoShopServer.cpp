@@ -682,8 +682,17 @@ std::string DemoShopServer::defaultDataDirectory() {
             return installed.string();
         }
     }
-    if (fs::is_directory(ZELK_DEMO_SHOP_SOURCE_DATA_DIR, ignored)) {
-        return ZELK_DEMO_SHOP_SOURCE_DATA_DIR;
+    // In a build tree (the nearest folder above the program with CMake's cache), the tree's link to the
+    // source's data.
+    for (fs::path folder = program.parent_path(); !program.empty() && folder.has_relative_path();
+         folder = folder.parent_path()) {
+        if (fs::is_regular_file(folder / "CMakeCache.txt", ignored)) {
+            const fs::path data = folder / ZELK_DEMO_SHOP_BUILD_DATA_DIR;
+            if (fs::is_directory(data, ignored)) {
+                return data.string();
+            }
+            break;
+        }
     }
     return ZELK_DEMO_SHOP_INSTALLED_DATA_DIR;
 }
