@@ -4,6 +4,8 @@
 #include <adwaita.h>
 
 #include "BuildConfig.h"
+#include "app/Translations.h"
+#include "platform/Log.h"
 #include "platform/Translation.h"
 
 namespace zelk {
@@ -34,6 +36,15 @@ void ApplicationActions::install(GtkApplication* application) {
     gtk_application_set_accels_for_action(application, "app.quit", quitAccels);
     gtk_application_set_accels_for_action(application, "window.close", closeAccels);
     gtk_window_set_default_icon_name(kIconName);
+    // Whether the catalogue of the user's language was found (GTK has set the locale by now), in a text
+    // everybody knows from the app.
+    zelkDebug("translations from %s: \"Try again\" reads \"%s\"", Translations::localeDirectory().c_str(),
+              _("Try again"));
+    // An installation without its icon shows a generic one in the desktop's switcher and the About window.
+    GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());
+    zelkDebug(
+        "icon %s: %s", kIconName,
+        gtk_icon_theme_has_icon(theme, kIconName) ? "found in the icon theme" : "not in the icon theme");
 }
 
 // libadwaita 1.5 shows the about box as a dialog inside the window (AdwAboutDialog) and deprecates the

@@ -7,6 +7,8 @@
 #   sanitizer-*      the tests again against build-sanitize/ (the GTK and UI tests drive the sanitizer build
 #                    of the app), right after the sanitizer build, beside "tests"
 #   fuzz             the fuzz targets for 30 s each, when clang is installed, once "tests" is done
+#   packages         the Debian packages built twice, checked and installed into a clean root where the
+#                    installed app must load its first page (scripts/check-packages.sh), when run as root
 #   benchmarks       every benchmark once in its short mode (ZELK_BENCH_SHORT=1), alone, last
 # The UI tests start their own X server (Xvfb), D-Bus session and demo shop, each on its own. A failing
 # stage prints its log; the logs of all stages are in build-tests/logs/.
@@ -79,6 +81,11 @@ sanitizer_status=0
 wait "$sanitizer" || sanitizer_status=$?
 [ -z "$fuzz" ] || wait "$fuzz" || true
 [ "$sanitizer_status" = 0 ] || exit 1
+
+# mmdebstrap's root for the installed packages needs root (a chroot with /proc and /dev).
+if [ "$(id -u)" -eq 0 ]; then
+  stage packages "$top/scripts/check-packages.sh" "$build/packages" || true
+fi
 
 stage benchmarks tests "$build" --label-regex bench || true
 
