@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader finds of the shop: the start page in the window's accessibility tree as a document with
 its heading, and its "Add to basket" button, pressed through its accessible action as a screen reader would,
 announced with the basket's new count. The web view's content and announcements reach AT-SPI from GTK 4.14 on;

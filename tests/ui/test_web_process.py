@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The page's web process ends (a crash, the out-of-memory killer): the app loads the page again by itself,
 idle and in the middle of a load; a second end within a minute gives the no-connection view saying that the
 page stopped working, and "Try again" brings the page back. Only the web processes of the app this test
