@@ -54,10 +54,12 @@ echo "packages: the builds at two paths are identical"
 # go in as a user installs them.
 root=$work/root-$suite
 mmdebstrap --variant=apt --include=xvfb,xauth,dbus "$suite" "$root" \
-  --customize-hook="copy-in $work/a/${debs[0]} $work/a/${debs[1]} $top/scripts/check-installed-app.sh /tmp" \
+  --customize-hook="copy-in $work/a/${debs[0]} $work/a/${debs[1]} /tmp" \
   --customize-hook='chroot "$1" sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y '"./${debs[0]} ./${debs[1]}"'"' \
   >"$work/root.log" 2>&1 || { tail -n 60 "$work/root.log"; echo "packages: mmdebstrap failed (log: $work/root.log)"; exit 1; }
 echo "packages: installed with apt-get into a clean $suite root"
+# (mmdebstrap empties the root's /tmp at its end.)
+cp "$top/scripts/check-installed-app.sh" "$root/tmp/"
 # The root as a mount point of its own (WebKit's sandbox makes / a slave mount), with /proc, /dev and /sys,
 # in a mount namespace of its own: the mounts end with the check.
 if ! unshare --mount --propagation private sh -c '
