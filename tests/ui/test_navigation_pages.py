@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """On libadwaita's navigation pages: the store map is a page over the shop and the store details a page over
 the map, each a group named by its title (the title the next page's back button shows). The back button,
 Escape and Alt+Left return to the page before, and a covered page is out of the accessibility tree."""
