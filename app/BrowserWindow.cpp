@@ -3,11 +3,17 @@
 
 #include <webkit/webkit.h>
 
+#include <set>
+#include <string>
+
 #include "BuildConfig.h"
 #include "browser/PageZoom.h"
 
 #include "platform/Log.h"
+#include "platform/Translation.h"
+#include "platform/glib/GettextAppLanguage.h"
 #include "platform/gtk/GtkBadgePlacement.h"
+#include "platform/gtk/GtkLayoutTexts.h"
 
 namespace zelk {
 
@@ -143,10 +149,24 @@ BrowserWindow::BrowserWindow(GtkApplication* application, Services services, std
             std::make_unique<GtkNetworkActivityIndicator>(object<GtkSpinner>(id), services_.networkActivity));
     }
 
+    // The window's own texts, set again in the shop's language whenever the screen applies a locale; the
+    // texts the screen sets itself (the shop's captions and the search field's placeholder) are not among
+    // them.
+    layoutTexts_ = std::make_unique<GtkLayoutTexts>(
+        kWindowResource,
+        std::set<std::string>{"search_bar_logo_button", "bogus_search_field", "network_activity_spinner",
+                              "search_entry", "search_activity_spinner", "search_cancel_button",
+                              "try_again_button", "search_results_list", "progress_box",
+                              "progress_stop_button"});
+    appLanguage_ = std::make_unique<GettextAppLanguage>([this] {
+        layoutTexts_->apply(builder_.get());
+        gtk_accessible_update_property(GTK_ACCESSIBLE(webView_->webKitWebView()),
+                                       GTK_ACCESSIBLE_PROPERTY_LABEL, _("Shop page"), -1);
+    });
     screen_ = std::make_unique<ZelkViewController>(ZelkViewController::Collaborators{
         services_.runLoop, services_.cookieStorage, services_.userDefaults, services_.httpClient,
         services_.jsonReader, *progressOverlay_, *chrome_, *screenHost_, services_.deviceLocale,
-        services_.systemVersion});
+        services_.systemVersion, appLanguage_.get()});
     screen_->setWebView(webView_);
     screen_->search().setSearchField(searchField_.get());
     screen_->search().setSuggestionList(suggestionList_.get());

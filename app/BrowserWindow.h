@@ -19,9 +19,11 @@
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 #include "platform/glib/GObjectPtr.h"
+#include "platform/glib/GettextAppLanguage.h"
 #include "platform/gtk/GtkActionSheet.h"
 #include "platform/gtk/GtkAlert.h"
 #include "platform/gtk/GtkBrowserChrome.h"
+#include "platform/gtk/GtkLayoutTexts.h"
 #include "platform/gtk/GtkNavigationPages.h"
 #include "platform/gtk/GtkNetworkActivityIndicator.h"
 #include "platform/gtk/GtkProgressOverlay.h"
@@ -91,6 +93,9 @@ class BrowserWindow {
     std::unique_ptr<ShopPage> page_;
     WebKitCookieSync cookieSync_;
     GObjectPtr<GtkBuilder> builder_;
+    // The app's own texts in the shop's language; declared before the screen, which uses them.
+    std::unique_ptr<GtkLayoutTexts> layoutTexts_;
+    std::unique_ptr<GettextAppLanguage> appLanguage_;
     GtkWindow* window_;
     GObjectPtr<GtkCssProvider> css_;
 

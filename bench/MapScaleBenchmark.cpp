@@ -123,7 +123,7 @@ class SwedishHost : public StoreLocatorHost {
   public:
     const std::optional<std::string>& currentLocale() const override { return locale_; }
     std::optional<JsonValue> currentLocaleSettings() const override { return std::nullopt; }
-    MapScreenView::BarTitles barTitles() const override { return {}; }
+    std::optional<MapScreenView::BarTitles> barTitles() const override { return std::nullopt; }
     std::optional<std::string> basketBadgeText() const override { return std::nullopt; }
     void barButtonWasClicked(int) override {}
     void dismissStoreLocatorAnimated(bool) override {}

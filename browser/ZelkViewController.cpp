@@ -52,6 +52,7 @@ ZelkViewController::ZelkViewController(Collaborators collaborators)
       chrome_(collaborators.chrome),
       screenHost_(collaborators.screenHost),
       deviceLocale_(std::move(collaborators.deviceLocale)),
+      appLanguage_(collaborators.appLanguage),
       loadReports_(runLoop_, *this,
                    [this] {
                        if (webView_ != nullptr) {
@@ -231,6 +232,10 @@ void ZelkViewController::setCurrentLocale(const std::optional<std::string>& code
 }
 
 void ZelkViewController::applyLocale(const std::string& code) {
+    // The app's own texts change with the shop's labels, in the same moment.
+    if (appLanguage_ != nullptr) {
+        appLanguage_->useLocale(code);
+    }
     const std::optional<JsonValue> settings = settingsStore_.settingsForLocale(code);
     const std::optional<JsonValue> products = memberIn(settings, keys::productsButton);
     if (!products || products->isNull()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browser/LoadReportPairing.h"
+#include "platform/AppLanguage.h"
 #include "platform/BrowserChrome.h"
 #include "platform/CookieStorage.h"
 #include "platform/HttpClient.h"
@@ -55,6 +56,8 @@ class ZelkViewController : public ViewController,
         ScreenHost& screenHost;
         LocaleInfo deviceLocale;
         std::string systemVersion;
+        // Follows the locale applied; none leaves the app's texts in the desktop's language.
+        AppLanguage* appLanguage = nullptr;
     };
 
     // Values of mode().
@@ -155,7 +158,7 @@ class ZelkViewController : public ViewController,
 
     // For the store locator presented over this screen. The badge's text is the decimal text of the last
     // basket count read: "0" from set-up until a count other than 0 is read; absent before set-up.
-    BarTitles barTitles() const override { return barTitles_.value_or(BarTitles{}); }
+    std::optional<BarTitles> barTitles() const override { return barTitles_; }
     std::optional<std::string> basketBadgeText() const override;
     void barButtonWasClicked(int tag) override { menuButtonWasClicked(tag); }
     void dismissStoreLocatorAnimated(bool animated) override { dismissViewControllerAnimated(animated); }
@@ -191,6 +194,7 @@ class ZelkViewController : public ViewController,
     BrowserChrome& chrome_;
     ScreenHost& screenHost_;
     LocaleInfo deviceLocale_;
+    AppLanguage* appLanguage_;
 
     std::optional<std::string> currentLocale_;
     WebView* webView_ = nullptr;

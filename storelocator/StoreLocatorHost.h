@@ -18,7 +18,9 @@ class StoreLocatorHost {
     virtual const std::optional<std::string>& currentLocale() const = 0;
     // The settings stored for currentLocale(), read anew on every call.
     virtual std::optional<JsonValue> currentLocaleSettings() const = 0;
-    virtual MapScreenView::BarTitles barTitles() const = 0;
+    // The bar's captions; absent while the host's bar shows its layout's own (no locale applied yet), which
+    // the store locator's bar then keeps too.
+    virtual std::optional<MapScreenView::BarTitles> barTitles() const = 0;
     // The text of the basket badge, absent when there is no badge.
     virtual std::optional<std::string> basketBadgeText() const = 0;
     // A press on the store locator's bar button with that bar tag, acted on as a press on the host's own.

@@ -67,7 +67,9 @@ void ZelkMapViewController::copyBarFromMainViewController() {
     if (mainViewController_ == nullptr || screenView_ == nullptr) {
         return;
     }
-    screenView_->setBarTitles(mainViewController_->barTitles());
+    if (const std::optional<MapScreenView::BarTitles> titles = mainViewController_->barTitles()) {
+        screenView_->setBarTitles(*titles);
+    }
     std::optional<std::string> count = mainViewController_->basketBadgeText();
     if (count && *count != "0") {
         basketBadge_ = std::move(count);

@@ -97,6 +97,18 @@ LocaleInfo LinuxSystemInfo::localeFromName(const char* name) {
 }
 
 LocaleInfo LinuxSystemInfo::locale() {
+    // The user's list of languages (LANGUAGE=sv_SE:en), which gettext follows, comes first: its first entry
+    // that names a region. An entry without one ("en") cannot name a shop's locale.
+    const char* languages = g_getenv("LANGUAGE");
+    if (languages && *languages) {
+        g_auto(GStrv) entries = g_strsplit(languages, ":", -1);
+        for (char** entry = entries; *entry != nullptr; ++entry) {
+            const LocaleInfo chosen = localeFromName(*entry);
+            if (!chosen.countryCode.empty()) {
+                return chosen;
+            }
+        }
+    }
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = g_getenv(variable);
         if (value && *value) {

@@ -15,14 +15,14 @@ class FakeStoreLocatorHost : public StoreLocatorHost {
   public:
     const std::optional<std::string>& currentLocale() const override { return locale; }
     std::optional<JsonValue> currentLocaleSettings() const override { return settings; }
-    MapScreenView::BarTitles barTitles() const override { return titles; }
+    std::optional<MapScreenView::BarTitles> barTitles() const override { return titles; }
     std::optional<std::string> basketBadgeText() const override { return badge; }
     void barButtonWasClicked(int tag) override { presses.push_back(tag); }
     void dismissStoreLocatorAnimated(bool animated) override { dismissals.push_back(animated); }
 
     std::optional<std::string> locale;
     std::optional<JsonValue> settings;
-    MapScreenView::BarTitles titles;
+    std::optional<MapScreenView::BarTitles> titles;
     std::optional<std::string> badge;
     std::vector<int> presses;
     std::vector<bool> dismissals;

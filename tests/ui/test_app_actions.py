@@ -30,8 +30,9 @@ def activate(action):
 
 
 def test():
-    # No Swedish locale need be installed: LANGUAGE picks the catalogue under the C locale.
-    with zelkui.Session("app_actions", lang="C.UTF-8", env={"LANGUAGE": "sv"}) as session:
+    # No Swedish locale need be installed: LANGUAGE picks the catalogue under the C locale, and its region the
+    # shop's locale, whose language the app's texts follow.
+    with zelkui.Session("app_actions", lang="C.UTF-8", env={"LANGUAGE": "sv_SE"}) as session:
         start = session.wait_for_request("the start page", lambda r: re.fullmatch(r"/[a-z]{2}-[A-Z]{2}", r.target))
         session.wait_for_page_loaded()
         with urllib.request.urlopen(session.shop_url + start.target, timeout=5) as page:

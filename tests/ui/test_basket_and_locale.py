@@ -55,8 +55,8 @@ def test():
         session.wait_for_page("/fi-FI")
         session.screenshot("3-fi-FI")
         # The badge keeps the basket: the count did not change with the language, and the button's name
-        # takes the Finnish caption.
-        session.find(role="push button", name=finnish["basket"]["title"] + ", 3 items",
+        # takes the Finnish caption and the count's Finnish form.
+        session.find(role="push button", name=finnish["basket"]["title"] + ", 3 tuotetta",
                      what="the Finnish basket button with 3")
 
 

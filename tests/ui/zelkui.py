@@ -292,6 +292,23 @@ class Layout:
         return f"layout of {self.path} at {self.viewport}: {sorted(self.elements)}"
 
 
+class OwnText(str):
+    """An app's own text, equal to any of its forms (its English one and its translations)."""
+
+    def __new__(cls, text, forms):
+        made = super().__new__(cls, text)
+        made.forms = frozenset(forms)
+        return made
+
+    def __eq__(self, other):
+        return other in self.forms if isinstance(other, str) else NotImplemented
+
+    def __ne__(self, other):
+        return not self == other
+
+    __hash__ = str.__hash__
+
+
 class Session:
     """One run of the demo shop and the app. Use as a context manager; on failure it saves a screenshot
     and the app's output into the test's output folder."""
@@ -444,10 +461,17 @@ class Session:
         return any(node.role == "push button" and node.name == home for node in self.tree())
 
     def own_text(self, text):
-        """One of the app's own texts in the language the session gives the app (the build's catalogues)."""
-        language = self.extra_env.get("LANGUAGE", "en")
+        """One of the app's own texts. The app speaks the language of the shop's current locale, so the text
+        matches (==) its English form and every catalogue's; a session whose env names LANGUAGE gets the
+        text in that language alone (the build's catalogues)."""
         locale_dir = os.path.join(os.path.dirname(os.path.dirname(self.app_binary)), "locale")
-        return gettext.translation("zelk", locale_dir, languages=language.split(":"), fallback=True).gettext(text)
+        language = self.extra_env.get("LANGUAGE")
+        if language:
+            return gettext.translation("zelk", locale_dir, languages=language.split(":"), fallback=True).gettext(text)
+        forms = {text}
+        for code in os.listdir(locale_dir) if os.path.isdir(locale_dir) else ():
+            forms.add(gettext.translation("zelk", locale_dir, languages=[code], fallback=True).gettext(text))
+        return OwnText(text, forms)
 
     def _stop(self):
         for process in (self.app, self.shop):

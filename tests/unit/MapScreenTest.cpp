@@ -116,9 +116,17 @@ class MapScreenTest : public ::testing::Test {
     std::shared_ptr<ZelkMapViewController> mapScreen;
 };
 
+// A first start without settings: the browser screen's bar shows its layout's captions, and the map's keeps
+// its own rather than going blank.
+TEST_F(MapScreenTest, HostWithoutCaptionsLeavesTheMapsBarAsLaidOut) {
+    browser.titles.reset();
+    open();
+    EXPECT_EQ(screenView.titleChanges, 0);
+}
+
 TEST_F(MapScreenTest, OpeningCopiesTheBarOnceAndDownloadsUnderTheOverlay) {
     open();
-    EXPECT_EQ(screenView.titles, browser.titles);
+    EXPECT_EQ(screenView.titles, *browser.titles);
     EXPECT_EQ(screenView.badge, std::optional<std::string>("3"));
     EXPECT_EQ(mapScreen->basketBadge(), std::optional<std::string>("3"));
     EXPECT_EQ(map.delegate, mapScreen.get());
@@ -131,7 +139,7 @@ TEST_F(MapScreenTest, OpeningCopiesTheBarOnceAndDownloadsUnderTheOverlay) {
     EXPECT_TRUE(map.annotations().empty());
 
     // Copied once: later changes on the browser screen do not follow.
-    browser.titles.products = "Products";
+    browser.titles->products = "Products";
     browser.badge = "4";
     respond(readFixture("three-stores.json"));
     EXPECT_EQ(screenView.titleChanges, 1);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "app/ZelkAppDelegate.h"
 #include "platform/StandardUserAgent.h"
+#include "platform/glib/GettextAppLanguage.h"
 #include "platform/glib/LinuxSystemInfo.h"
 
 namespace zelk {
@@ -60,6 +62,38 @@ TEST(LinuxSystemInfo, LocaleFromThePosixName) {
         EXPECT_EQ(locale.countryCode, c.expected.countryCode) << c.name;
         EXPECT_EQ(locale.identifier, c.expected.identifier) << c.name;
     }
+}
+
+// The app's texts follow the shop's locale: its language first, the desktop's after it where a catalogue
+// lacks the shop's, none of the desktop's for English (the texts' own language).
+TEST(GettextAppLanguage, LanguageListForAShopLocale) {
+    const std::vector<std::string> german = {"de_DE", "de"};
+    EXPECT_EQ(GettextAppLanguage::languageList("sv-SE", german), "sv_SE:sv:de_DE:de");
+    EXPECT_EQ(GettextAppLanguage::languageList("pl-PL", german), "pl_PL:pl:de_DE:de");
+    EXPECT_EQ(GettextAppLanguage::languageList("en-GB", german), "en_GB:en");
+    EXPECT_EQ(GettextAppLanguage::languageList("fi-FI", {}), "fi_FI:fi");
+}
+
+// The user's LANGUAGE list counts before LANG, with its first entry that names a region.
+TEST(LinuxSystemInfo, LanguageListComesFirst) {
+    struct Case {
+        const char* language;
+        const char* lang;
+        const char* identifier;
+    } cases[] = {
+        {"sv_SE:en", "en_GB.UTF-8", "sv_SE"},
+        {"en:fi_FI", "en_GB.UTF-8", "fi_FI"},
+        {"en", "nb_NO.UTF-8", "nb_NO"},
+        {"", "de_DE.UTF-8", "de_DE"},
+    };
+    for (const Case& c : cases) {
+        g_setenv("LANGUAGE", c.language, TRUE);
+        g_setenv("LANG", c.lang, TRUE);
+        g_unsetenv("LC_ALL");
+        g_unsetenv("LC_MESSAGES");
+        EXPECT_EQ(LinuxSystemInfo::locale().identifier, c.identifier) << c.language << " " << c.lang;
+    }
+    g_unsetenv("LANGUAGE");
 }
 
 }  // namespace

@@ -271,6 +271,32 @@ TEST_F(ZelkViewControllerTest, LocaleSwitchRelabelsEverythingWithoutReloadAndLat
     EXPECT_THAT(webView.loads, ElementsAre("http://other.example/fi-FI/products"));
 }
 
+// The app's own texts change language with the shop's labels: the language is set before the labels are.
+TEST_F(ZelkViewControllerTest, AppLanguageFollowsTheLocaleApplied) {
+    struct RecordingLanguage : AppLanguage {
+        void useLocale(const std::string& code) override {
+            codes.push_back(code + "@" + std::to_string(titles));
+        }
+        std::vector<std::string> codes;
+        const int& titles;
+        explicit RecordingLanguage(const int& count) : titles(count) {}
+    } language(chrome.barTitlesCount);
+    storeLocale("sv-SE");
+    storeLocale("fi-FI");
+    cookies.set("currentLocale", "sv-SE");
+    screen = std::make_unique<ZelkViewController>(
+        ZelkViewController::Collaborators{runLoop, cookies, defaults, http, reader, overlay, chrome, host,
+                                          deviceLocale, systemVersion, &language});
+    screen->setWebView(&webView);
+    screen->search().setSearchField(&searchField);
+    screen->search().setSuggestionList(&suggestionList);
+    screen->viewDidLoad();
+    cookies.stored.front().value = "fi-FI";
+    tick(std::nullopt);
+    EXPECT_THAT(language.codes, ElementsAre("sv-SE@0", "fi-FI@1"));
+    screen.reset();
+}
+
 TEST_F(ZelkViewControllerTest, LocaleLackingProductsButtonEntersNoConnectionModeAndKeepsLabels) {
     startBrowsing();
     storeLocaleWith("fi-FI", "productsButton", "");
