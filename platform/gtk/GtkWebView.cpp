@@ -438,11 +438,13 @@ NavigationRequest GtkWebView::requestOf(WebKitNavigationAction* action, bool new
         method && g_ascii_strcasecmp(method, "GET") != 0 && g_ascii_strcasecmp(method, "HEAD") != 0;
     if (newWindow) {
         // WebKit gives a new window's request the referrer of the document that asked for it: the origin of
-        // a frame of another origin is there even when no press of the user led to it.
+        // a frame of another origin is there even when no press of the user led to it. A link marked
+        // rel=noreferrer (or a page whose policy sends none) leaves it out: then the press behind the
+        // request decides, and without a press it counts as another origin's.
         SoupMessageHeaders* headers = request ? webkit_uri_request_get_http_headers(request) : nullptr;
         const char* referrer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
         const char* page = webkit_web_view_get_uri(view_.get());
-        if (!referrer || !page || !sameOrigin(referrer, page)) {
+        if (!page || (referrer ? !sameOrigin(referrer, page) : !asked.userGesture)) {
             asked.fromAnotherOrigin = true;
         }
     }

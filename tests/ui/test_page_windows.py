@@ -4,7 +4,7 @@ settings are the demo shop's, with the start page moved there): one click that c
 links opens the mail app once, without the attachment the links ask for; a mailto: link in a frame of
 another origin opens nothing; a sandboxed frame's new-window link does not replace the page, and a form
 that posts into a new window is not sent as a GET: both give the notice; window.open() of the shop's own
-host from a click opens in the same view."""
+host from a click opens in the same view, also from a link that sends no referrer."""
 
 import http.server
 import json
@@ -75,6 +75,9 @@ class PageServer:
                 elif self.path == "/other":
                     self.answer(200, f'<a href="mailto:frame@evil.example?attach=/etc/passwd" style="{FILL}">'
                                 "mail</a>")
+                elif self.path == "/by-script":
+                    self.answer(200, f'<a id="noreferrer" style="{BLOCK}" href="/no-referrer" target="_blank"'
+                                ' rel="noopener noreferrer">noreferrer</a>' + REPORT)
                 elif self.path == "/sandboxed":
                     self.answer(200, f'<a href="/escaped" target="_blank" style="{FILL}">escape</a>')
                 else:
@@ -144,16 +147,16 @@ def launches(calls):
         return []
 
 
-def click(session, pages, element):
-    """A real click on the middle of an element of the start page."""
+def click(session, pages, element, path="/start"):
+    """A real click on the middle of an element of the page at that path."""
     def spot():
         x0, y0, width, height = session.web_view_extents()
-        page = pages.layouts.get("/start")
+        page = pages.layouts.get(path)
         if not page or page["viewport"] != [width, height] or element not in page["boxes"]:
             return None
         box = page["boxes"][element]
         return x0 + box[0] + box[2] / 2, y0 + box[1] + box[3] / 2
-    session.click_at(*zelkui.wait_until(f"the start page's {element}", spot))
+    session.click_at(*zelkui.wait_until(f"the {element} of {path}", spot))
 
 
 def test():
@@ -186,6 +189,11 @@ def test():
             click(session, pages, "open")
             zelkui.wait_until("the page window.open() asked for", lambda: "/by-script" in pages.layouts)
             session.screenshot("2-opened-by-script")
+
+            # A new-window link of the page that sends no referrer (rel=noreferrer) opens in the web view as
+            # well: the press behind it was the page's own.
+            click(session, pages, "noreferrer", path="/by-script")
+            zelkui.wait_until("the page the link without a referrer asked for", lambda: "/no-referrer" in pages.layouts)
 
             made = launches(calls)
             if made != [HANDED]:
