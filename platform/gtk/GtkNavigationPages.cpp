@@ -58,7 +58,7 @@ void layOnToolbarView(GtkWidget* layout) {
     gtk_box_append(box, GTK_WIDGET(toolbar));
 }
 
-GtkWidget* pageFor(GtkWidget* layout, const char* title) {
+GtkWidget* pageFor(GtkWidget* layout, const char* title, bool onToolbarView) {
     if (GtkWidget* parent = gtk_widget_get_parent(layout)) {
         // Out of the place the layout file gave it (the window, a stack).
         g_object_ref(layout);
@@ -74,7 +74,9 @@ GtkWidget* pageFor(GtkWidget* layout, const char* title) {
     } else {
         g_object_ref(layout);
     }
-    layOnToolbarView(layout);
+    if (onToolbarView) {
+        layOnToolbarView(layout);
+    }
     AdwNavigationPage* page = adw_navigation_page_new(layout, title != nullptr ? title : "");
     g_object_unref(layout);
     return GTK_WIDGET(page);
@@ -88,7 +90,9 @@ bool GtkNavigationPages::available() {
 
 GtkNavigationPages::GtkNavigationPages(GtkWidget* root, const char* title)
     : view_(GObjectPtr<GtkWidget>::sink(adw_navigation_view_new())) {
-    GtkWidget* page = pageFor(root, title);
+    // The first page keeps its box: a toolbar view puts its content first in the focus chain, and the shop's
+    // page is to come between the window's bar and its bottom bar for Tab and for a screen reader.
+    GtkWidget* page = pageFor(root, title, false);
     adw_navigation_view_push(ADW_NAVIGATION_VIEW(view_.get()), ADW_NAVIGATION_PAGE(page));
     pushed_.push_back(Pushed{GObjectPtr<GtkWidget>::retain(page), GObjectPtr<GtkWidget>::retain(root), {}});
     poppedHandler_ = g_signal_connect(view_.get(), "popped", G_CALLBACK(&GtkNavigationPages::onPopped), this);
@@ -100,7 +104,7 @@ GtkNavigationPages::~GtkNavigationPages() {
 
 void GtkNavigationPages::push(GtkWidget* layout, GtkLabel* title, std::function<void()> poppedByUser,
                               std::shared_ptr<void> owner) {
-    GtkWidget* page = pageFor(layout, title != nullptr ? gtk_label_get_text(title) : "");
+    GtkWidget* page = pageFor(layout, title != nullptr ? gtk_label_get_text(title) : "", true);
     if (title != nullptr) {
         g_object_bind_property(title, "label", page, "title", G_BINDING_SYNC_CREATE);
     }

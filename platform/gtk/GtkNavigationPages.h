@@ -18,7 +18,8 @@ namespace zelk {
 // over each other by GtkScreenHost and GtkNavigationContainer on their own.
 //
 // A page's layout is a vertical box: its first child a header bar, its last child (when it has the style
-// class "button-bar") the bar at the bottom, and one child between them, the page's content.
+// class "button-bar") the bar at the bottom, and one child between them, the page's content. The first
+// page keeps its box (see the constructor).
 class GtkNavigationPages {
   public:
     // Whether this libadwaita has navigation pages.
