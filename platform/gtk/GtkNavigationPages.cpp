@@ -18,6 +18,8 @@ namespace zelk {
 
 namespace {
 
+constexpr const char* kTopBarKey = "zelk-top-bar";
+
 GtkWidget* takeChild(GtkBox* box, GtkWidget* child) {
     g_object_ref(child);
     gtk_box_remove(box, child);
@@ -42,6 +44,8 @@ void layOnToolbarView(GtkWidget* layout) {
         content = takeChild(box, content);
     }
     adw_toolbar_view_add_top_bar(toolbar, top);
+    // The bar lives as long as the layout that holds the toolbar view.
+    g_object_set_data(G_OBJECT(layout), kTopBarKey, top);
     // The bars keep the brand's colours edge to edge, with the line of a raised bar under the header.
     adw_toolbar_view_set_top_bar_style(toolbar, ADW_TOOLBAR_RAISED);
     g_object_unref(top);
@@ -115,8 +119,13 @@ void GtkNavigationPages::push(GtkWidget* layout, GtkLabel* title, std::function<
     pushed_.push_back(Pushed{GObjectPtr<GtkWidget>::retain(page), GObjectPtr<GtkWidget>::retain(layout),
                              std::move(poppedByUser)});
     adw_navigation_view_push(ADW_NAVIGATION_VIEW(view_.get()), ADW_NAVIGATION_PAGE(page));
-    // The page underneath is hidden now and cannot keep the focus; the new page takes it.
-    gtk_widget_child_focus(layout, GTK_DIR_TAB_FORWARD);
+    // The page underneath is hidden now and cannot keep the focus; the new page takes it, at its header bar
+    // as in the layout's own order (a toolbar view's chain starts at its content: on the map an unnamed
+    // scroller).
+    auto* top = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(layout), kTopBarKey));
+    if (top == nullptr || !gtk_widget_child_focus(top, GTK_DIR_TAB_FORWARD)) {
+        gtk_widget_child_focus(layout, GTK_DIR_TAB_FORWARD);
+    }
 }
 
 void GtkNavigationPages::pop(GtkWidget* layout) {

@@ -10,6 +10,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
+import focus  # noqa: E402
 import zelkui  # noqa: E402
 
 USER_POSITION = "59.27,17.92"
@@ -53,6 +54,14 @@ def back_button(session, page_title, what):
     return zelkui.Node(*found)
 
 
+def focus_on_back(session, what):
+    """A pushed page starts with the focus on its back button, as a reader meets the page from its top."""
+    def on_back():
+        now = focus.focused(session)
+        return now is not None and now["name"] == "Back" and now["role"] == "push button"
+    zelkui.wait_until(what, on_back)
+
+
 def test():
     os.environ["ZELK_LOCATION"] = USER_POSITION
     with zelkui.Session("navigation_pages") as session:
@@ -78,6 +87,7 @@ def test():
 
         # The map's back button, titled with the shop's page, returns to the shop.
         open_map()
+        focus_on_back(session, "the focus on the map page's back button")
         session.screenshot("1-map")
         session._act(back_button(session, stores, "the map page's back button"), "click")
         back_on_shop("the map page to go by its back button")
@@ -91,6 +101,7 @@ def test():
         zelkui.wait_until("the map page to leave the tree",
                           lambda: not session.find_all("push button", STORE))
         session.screenshot("2-details")
+        focus_on_back(session, "the focus on the details page's back button")
         back_button(session, STORE, "the details page's back button")
         session.press_key("Escape")
         session.gone(role="text", name="Address", what="the details page to go on Escape")
