@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -218,6 +219,7 @@ void GtkMapView::addAnnotations(const std::vector<std::shared_ptr<MapAnnotation>
         entries_.push_back(Entry{annotation, normalisedX(where.longitude), normalisedY(where.latitude)});
     }
     pointsDirty_ = true;
+    reportMarkers_ = !entries_.empty();
     scheduleRefresh();
 }
 
@@ -453,6 +455,15 @@ void GtkMapView::refresh() {
         showAlone(*selectedIndex);
     }
     setClusters(wantedClusters);
+    // With ZELK_MAP_REPORT set, the first frame that draws markers after annotations were added says so
+    // (on the monotonic clock), for the store locator's benchmark in the running app.
+    if (reportMarkers_ && (!shown_.empty() || clustersShown_ > 0)) {
+        reportMarkers_ = false;
+        if (g_getenv("ZELK_MAP_REPORT") != nullptr) {
+            std::printf("map: markers drawn at %" G_GINT64_FORMAT " us\n", g_get_monotonic_time());
+            std::fflush(stdout);
+        }
+    }
     // The pin of an open callout may have moved towards an edge.
     if (auto found = selected_ ? shown_.find(selected_.get()) : shown_.end(); found != shown_.end()) {
         if (auto* pin = dynamic_cast<GtkPinAnnotationView*>(found->second.view.get());

@@ -158,6 +158,7 @@ class GtkMapView : public MapView {
     std::vector<std::size_t> entriesNear(double x, double y, double worldPixels) const;
     void openClusterList(const std::vector<std::size_t>& members, GtkWidget* button);
 
+    bool reportMarkers_ = false;        // the next frame with markers is reported (ZELK_MAP_REPORT)
     GtkWidget* clusterList_ = nullptr;  // the popover of the open list; it belongs to its cluster button
     std::vector<std::shared_ptr<MapAnnotation>> clusterListMembers_;
     std::vector<Cluster> clusters_;  // a pool: the first clustersShown_ are on the map
