@@ -151,14 +151,17 @@ std::optional<std::vector<int>> daysOf(std::string_view text, const OpeningHours
     }
     const auto first = dayOf(text.substr(0, dash), names);
     const auto last = dayOf(text.substr(dash + 1), names);
-    if (!first || !last || *last < *first) {
+    if (!first || !last) {
         return std::nullopt;
     }
+    // "Sun-Thu" goes round the week's end.
     std::vector<int> days;
-    for (int day = *first; day <= *last; ++day) {
+    for (int day = *first;; day = (day + 1) % 7) {
         days.push_back(day);
+        if (day == *last) {
+            return days;
+        }
     }
-    return days;
 }
 
 bool isDigit(char c) {
