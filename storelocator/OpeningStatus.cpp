@@ -120,9 +120,16 @@ std::optional<Hours> hoursOf(std::string_view text) {
     }
     const auto opens = timeOfDay(text.substr(0, dash));
     const auto closes = timeOfDay(text.substr(dash + dashLength));
-    // Hours past midnight are not read: the day they end on would be another.
-    if (!opens || !closes || *closes <= *opens) {
+    if (!opens || !closes || *closes == *opens) {
         return std::nullopt;
+    }
+    // "10-02": open past midnight, until that time of the next day (an end before 06:00 only; later ends
+    // before the start are more likely a slip than a night of 20 hours).
+    if (*closes < *opens) {
+        if (*closes > 6 * 60) {
+            return std::nullopt;
+        }
+        return Hours{false, *opens, *closes + 24 * 60};
     }
     return Hours{false, *opens, *closes};
 }
@@ -458,7 +465,11 @@ std::optional<std::string> OpeningStatus::statusAt(const LocalTime& at, std::str
     }
     auto hoursOn = [&](int offset) -> std::optional<Hours> {
         GDate date = *start;
-        g_date_add_days(&date, static_cast<guint>(offset));
+        if (offset >= 0) {
+            g_date_add_days(&date, static_cast<guint>(offset));
+        } else {
+            g_date_subtract_days(&date, static_cast<guint>(-offset));
+        }
         const int day = g_date_get_day(&date);
         const int month = g_date_get_month(&date);
         for (const Holiday& holiday : dated) {
@@ -469,19 +480,39 @@ std::optional<std::string> OpeningStatus::statusAt(const LocalTime& at, std::str
                 return holiday.hours;
             }
         }
-        return week[static_cast<std::size_t>((at.weekday + offset) % 7)];
+        return week[static_cast<std::size_t>(((at.weekday + offset) % 7 + 7) % 7)];
     };
+    const bool pastMidnight = std::any_of(week.begin(), week.end(),
+                                          [](const std::optional<Hours>& hours) {
+                                              return hours && !hours->closed && hours->closes > 24 * 60;
+                                          }) ||
+                              std::any_of(dated.begin(), dated.end(), [](const Holiday& holiday) {
+                                  return !holiday.hours.closed && holiday.hours.closes > 24 * 60;
+                              });
     // In the language of the status's own words (the settings give no weekday labels).
     auto dayName = [](int weekday) -> std::string {
         return g_dpgettext2(GETTEXT_PACKAGE, "weekday", kWeekdayNames[weekday]);
     };
     const std::optional<std::string> status = [&]() -> std::optional<std::string> {
+        // Early in the day the store may still be open from the day before.
+        if (pastMidnight) {
+            const auto yesterday = hoursOn(-1);
+            if (!yesterday) {
+                return std::nullopt;
+            }
+            if (!yesterday->closed && at.minutes < yesterday->closes - 24 * 60) {
+                g_autofree char* text =
+                    g_strdup_printf(_("Open now · closes %s"), clock(yesterday->closes - 24 * 60).c_str());
+                return std::string(text);
+            }
+        }
         const auto today = hoursOn(0);
         if (!today) {
             return std::nullopt;
         }
         if (!today->closed && today->opens <= at.minutes && at.minutes < today->closes) {
-            g_autofree char* text = g_strdup_printf(_("Open now · closes %s"), clock(today->closes).c_str());
+            g_autofree char* text =
+                g_strdup_printf(_("Open now · closes %s"), clock(today->closes % (24 * 60)).c_str());
             return std::string(text);
         }
         if (!today->closed && at.minutes < today->opens) {
