@@ -54,7 +54,8 @@ fi
 
 # The packages first, in the open (apt and sudo may have something to say), then the build with its output
 # in a log: one line when it worked, the log when it did not. Only what a demo needs: no tests, benchmarks
-# or tools.
+# or tools, and only their packages.
+export ZELK_PACKAGES=app
 "$top/scripts/setup.sh" --packages-only
 mkdir -p "$build/logs" "$work"
 log=$build/logs/build.log

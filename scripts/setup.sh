@@ -7,7 +7,8 @@
 #   scripts/setup.sh                                 # packages, then everything into build/
 #   scripts/setup.sh build-x -DZELK_WERROR=ON -- zelk
 #   scripts/setup.sh --packages-only
-#   scripts/setup.sh --list-packages [RELEASE]       # the package names for a Debian release (default: this one)
+#   scripts/setup.sh --list-packages [RELEASE [JOB]] # the package names for a Debian release (default: this one)
+#   ZELK_PACKAGES=app scripts/setup.sh build-app ... # only what the app and the demo shop need (run-app.sh)
 #   scripts/setup.sh --release                       # this Debian release's number (99: testing, unstable)
 #
 # ccache is used when it is installed (it is not required).
@@ -22,13 +23,15 @@ debian_release() {
 }
 
 # The list's names for release $1: those without a release, those marked "12:" on 12 only, those marked
-# "13:" on 13 and later.
+# "13:" on 13 and later. For the job $2 "app" only those above the line "[tests]"; for "all" (the default)
+# every one.
 package_names() {
-  local release=$1 line
+  local release=$1 job=${2:-all} line
   while read -r line; do
     line=${line%%#*}
     case $line in
       '') ;;
+      '[tests]') [ "$job" = app ] && break ;;
       12:*) [ "$release" -le 12 ] && echo ${line#12:} ;;
       13:*) [ "$release" -ge 13 ] && echo ${line#13:} ;;
       *) echo $line ;;
@@ -38,7 +41,7 @@ package_names() {
 }
 
 install_packages() {
-  mapfile -t packages < <(package_names "$(debian_release)")
+  mapfile -t packages < <(package_names "$(debian_release)" "${ZELK_PACKAGES:-all}")
   missing=()
   for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -59,7 +62,7 @@ if [ "${1:-}" = "--release" ]; then
   exit 0
 fi
 if [ "${1:-}" = "--list-packages" ]; then
-  package_names "${2:-$(debian_release)}"
+  package_names "${2:-$(debian_release)}" "${3:-all}"
   exit 0
 fi
 install_packages

@@ -5,16 +5,6 @@ namespace zelk {
 
 namespace {
 
-constexpr const char* kCoordLat = "coordLat";
-constexpr const char* kCoordLong = "coordLong";
-constexpr const char* kSubtitle = "subtitle";
-constexpr const char* kTitle = "title";
-constexpr const char* kAddress = "address";
-constexpr const char* kTelephone = "telephone";
-constexpr const char* kOpeningTimesDays = "openingTimesDays";
-constexpr const char* kOpeningTimes = "openingTimes";
-constexpr const char* kHolidayOpeningTimes = "holidayOpeningTimes";
-
 std::optional<std::string> owned(std::optional<std::string_view> text) {
     return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
 }
@@ -89,45 +79,6 @@ void ZelkStore::borrowText(Text which, std::string_view text) {
 void ZelkStore::setPendingTexts(Formatter formatter, const void* context) {
     formatter_ = formatter;
     formatterContext_ = context;
-}
-
-void ZelkStore::encodeWithCoder(KeyedArchive& coder) const {
-    coder.encodeDoubleForKey(coordinate_.latitude, kCoordLat);
-    coder.encodeDoubleForKey(coordinate_.longitude, kCoordLong);
-    coder.encodeObjectForKey(owned(subtitle()), kSubtitle);
-    coder.encodeObjectForKey(owned(title()), kTitle);
-    coder.encodeObjectForKey(owned(address()), kAddress);
-    coder.encodeObjectForKey(owned(telephone()), kTelephone);
-    coder.encodeObjectForKey(owned(openingTimesDays()), kOpeningTimesDays);
-    coder.encodeObjectForKey(owned(openingTimes()), kOpeningTimes);
-    coder.encodeObjectForKey(owned(holidayOpeningTimes()), kHolidayOpeningTimes);
-}
-
-std::shared_ptr<ZelkStore> ZelkStore::initWithCoder(const KeyedArchive& coder) {
-    auto store = std::make_shared<ZelkStore>();
-    store->setCoordinate(
-        Coordinate{coder.decodeDoubleForKey(kCoordLat), coder.decodeDoubleForKey(kCoordLong)});
-    const std::pair<Text, const char*> keys[] = {
-        {Text::Subtitle, kSubtitle},
-        {Text::Title, kTitle},
-        {Text::Address, kAddress},
-        {Text::Telephone, kTelephone},
-        {Text::OpeningTimesDays, kOpeningTimesDays},
-        {Text::OpeningTimes, kOpeningTimes},
-        {Text::HolidayOpeningTimes, kHolidayOpeningTimes},
-    };
-    TextWriter writer(store->buffer_, store->spans_);
-    for (const auto& [which, key] : keys) {
-        if (std::optional<std::string> text = coder.decodeObjectForKey(key)) {
-            writer.start(which);
-            writer.append(*text);
-            writer.finish(which);
-        }
-    }
-    if (coder.decodingFailed()) {
-        return nullptr;
-    }
-    return store;
 }
 
 std::optional<std::string> ZelkStore::countryCode() const {

@@ -10,9 +10,10 @@
 
 #include "platform/JsonValue.h"
 #include "platform/MapAnnotation.h"
-#include "storelocator/KeyedArchive.h"
 
 namespace zelk {
+
+class KeyedArchive;  // storelocator/KeyedArchive.h, in the library zelk_keyed_archive
 
 // One store of the chain: where it stands, its display texts and its opening hours already formatted.
 // Records are shared (std::shared_ptr) by the map screen's list, the map's annotations, the closest-store
