@@ -150,9 +150,22 @@ std::optional<std::vector<int>> daysOf(std::string_view text, const OpeningHours
     const std::size_t dash = text.find('-');
     if (dash == std::string_view::npos) {
         const auto day = dayOf(text, names);
-        // A single day is the day name and at most a few more letters ("Sat", "Lör").
-        if (!day || trimmed(text).size() > names[static_cast<std::size_t>(*day)].size() + 4) {
+        // A single day is the day name and more letters only ("Sat", "Lör", "Saturday", "Lördag."), not
+        // a text that goes on to name something else ("Sunday and holidays").
+        if (!day) {
             return std::nullopt;
+        }
+        std::string_view rest = trimmed(text).substr(names[static_cast<std::size_t>(*day)].size());
+        if (!rest.empty() && rest.back() == '.') {
+            rest.remove_suffix(1);
+        }
+        if (rest.size() > 24 || !g_utf8_validate(rest.data(), static_cast<gssize>(rest.size()), nullptr)) {
+            return std::nullopt;
+        }
+        for (const char* at = rest.data(); at < rest.data() + rest.size(); at = g_utf8_next_char(at)) {
+            if (!g_unichar_isalpha(g_utf8_get_char(at))) {
+                return std::nullopt;
+            }
         }
         return std::vector<int>{*day};
     }
