@@ -119,10 +119,25 @@ void GtkNavigationPages::push(GtkWidget* layout, GtkLabel* title, std::function<
     pushed_.push_back(Pushed{GObjectPtr<GtkWidget>::retain(page), GObjectPtr<GtkWidget>::retain(layout),
                              std::move(poppedByUser)});
     adw_navigation_view_push(ADW_NAVIGATION_VIEW(view_.get()), ADW_NAVIGATION_PAGE(page));
-    // The page underneath is hidden now and cannot keep the focus; the new page takes it, at its header bar
-    // as in the layout's own order (a toolbar view's chain starts at its content: on the map an unnamed
-    // scroller).
+    // The page underneath is hidden now and cannot keep the focus; the new page takes it, and again once it
+    // has slid in, when the view gives a page the focus at its toolbar view's content.
+    focusTop(layout);
+    g_signal_connect_data(page, "shown", G_CALLBACK(+[](GtkWidget* shown, gpointer data) {
+                              g_signal_handlers_disconnect_by_data(shown, data);
+                              focusTop(static_cast<GtkWidget*>(data));
+                          }),
+                          layout, nullptr, static_cast<GConnectFlags>(0));
+}
+
+void GtkNavigationPages::focusTop(GtkWidget* layout) {
+    // At its header bar, as in the layout's own order: a toolbar view's chain starts at its content (on the
+    // map an unnamed scroller).
     auto* top = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(layout), kTopBarKey));
+    GtkRoot* root = gtk_widget_get_root(layout);
+    GtkWidget* focus = root != nullptr ? gtk_root_get_focus(root) : nullptr;
+    if (top != nullptr && focus != nullptr && gtk_widget_is_ancestor(focus, top)) {
+        return;
+    }
     if (top == nullptr || !gtk_widget_child_focus(top, GTK_DIR_TAB_FORWARD)) {
         gtk_widget_child_focus(layout, GTK_DIR_TAB_FORWARD);
     }
@@ -176,6 +191,7 @@ bool GtkNavigationPages::holds(GtkWidget*) const {
     return false;
 }
 void GtkNavigationPages::onPopped(GtkWidget*, GtkWidget*, gpointer) {}
+void GtkNavigationPages::focusTop(GtkWidget*) {}
 
 #endif
 

@@ -52,6 +52,7 @@ class GtkNavigationPages {
         std::function<void()> poppedByUser;
     };
     static void onPopped(GtkWidget* view, GtkWidget* page, gpointer data);
+    static void focusTop(GtkWidget* layout);
 
     GObjectPtr<GtkWidget> view_;
     std::vector<Pushed> pushed_;
