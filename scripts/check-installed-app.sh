@@ -4,7 +4,9 @@
 # puts it there): starts the installed demo shop and the installed app against it under Xvfb, and checks
 # that the first page loaded, that the page was requested with the app's user agent (which only the web
 # process extension gives page requests), that the Swedish catalogue was found and that the icon theme
-# has the app's icon. Prints what it saw; exits non-zero on the first thing missing.
+# has the app's icon. The user is Swedish: the root has the sv_SE.UTF-8 locale (LANGUAGE under the C locale
+# does not pick a catalogue on newer C libraries). Prints what it saw; exits non-zero when something is
+# missing.
 set -euo pipefail
 
 if [ "${1:-}" = "--app" ]; then
@@ -37,7 +39,7 @@ echo "installed demo shop: $url"
 
 mkdir -p "$work/home/config" "$work/home/data" "$work/home/cache"
 HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data XDG_CACHE_HOME=$work/home/cache \
-  LANG=C.UTF-8 LANGUAGE=sv G_MESSAGES_DEBUG=Zelk ZELK_STARTUP_REPORT=1 ZELK_SETTINGS_URL=$url/appsettings.json \
+  LANG=sv_SE.UTF-8 G_MESSAGES_DEBUG=Zelk ZELK_STARTUP_REPORT=1 ZELK_SETTINGS_URL=$url/appsettings.json \
   xvfb-run -a dbus-run-session -- "$0" --app
 
 failed=0

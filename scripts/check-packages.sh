@@ -50,10 +50,11 @@ for deb in "${debs[@]}"; do
 done
 echo "packages: the builds at two paths are identical"
 
-# A clean root of this release with nothing but apt and the display and bus the check needs; the packages
-# go in as a user installs them.
+# A clean root of this release with nothing but apt, the display and bus the check needs and a Swedish
+# locale for its user; the packages go in as a user installs them.
 root=$work/root-$suite
-mmdebstrap --variant=apt --include=xvfb,xauth,dbus "$suite" "$root" \
+mmdebstrap --variant=apt --include=xvfb,xauth,dbus,locales "$suite" "$root" \
+  --customize-hook='echo "sv_SE.UTF-8 UTF-8" >"$1/etc/locale.gen" && chroot "$1" locale-gen' \
   --customize-hook="copy-in $work/a/${debs[0]} $work/a/${debs[1]} /tmp" \
   --customize-hook='chroot "$1" sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y '"./${debs[0]} ./${debs[1]}"'"' \
   >"$work/root.log" 2>&1 || { tail -n 60 "$work/root.log"; echo "packages: mmdebstrap failed (log: $work/root.log)"; exit 1; }
