@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sets up everything on a fresh Debian 12 machine and runs the whole test suite, one line per stage:
+# Sets up everything on a fresh Debian 12 or 13 machine and runs the whole test suite, one line per stage:
 #   build            build-tests/ with warnings as errors
 #   sanitizer-build  build-sanitize/ with AddressSanitizer and UndefinedBehaviorSanitizer (beside "tests")
 #   tests            unit, integration, GTK, UI and formatting tests in build-tests/
 #   sanitizer-*      the tests again against build-sanitize/ (the GTK and UI tests drive the sanitizer build
 #                    of the app), right after the sanitizer build, beside "tests"
 #   fuzz             the fuzz targets for 30 s each, when clang is installed, once "tests" is done
+#   debian13-root    on Debian 12, the Debian 13 root made or found (scripts/debian13.sh), from the start
+#   debian13         then the build and the main tests again on Debian 13 in that root, after the above
 #   packages         the Debian packages built twice, checked and installed into a clean root where the
 #                    installed app must load its first page (scripts/check-packages.sh), when run as root
 #   benchmarks       every benchmark once in its short mode (ZELK_BENCH_SHORT=1), alone, last
@@ -51,7 +53,20 @@ tests() { ctest --test-dir "$1" --output-on-failure --parallel "$jobs" "${@:2}";
 # Stages overlap where one mostly builds and the other mostly waits (the UI tests wait on the app): the
 # sanitizer build and then its tests run beside the first tests, the fuzz round beside the rest of them;
 # the benchmarks come last, alone.
-stage build "$top/scripts/setup.sh" "$build" -DZELK_WERROR=ON || exit 1
+# On Debian 12, the Debian 13 root is made (or found) from the start, beside the build and the tests: it
+# mostly waits for the network. Its build and tests come after the tests here, alone: on two processors
+# they starved this machine's GTK tests when they ran beside them.
+debian13_root=
+if [ "$("$top/scripts/setup.sh" --release)" -lt 13 ]; then
+  stage debian13-root "$top/scripts/debian13.sh" true &
+  debian13_root=$!
+fi
+wait_debian13_root() { [ -z "$debian13_root" ] || wait "$debian13_root"; }
+
+stage build "$top/scripts/setup.sh" "$build" -DZELK_WERROR=ON || {
+  wait_debian13_root || true
+  exit 1
+}
 
 sanitizer() {
   stage sanitizer-build "$top/scripts/setup.sh" "$sanitize" -DZELK_WERROR=ON -DZELK_SANITIZE=ON \
@@ -80,7 +95,12 @@ fi
 sanitizer_status=0
 wait "$sanitizer" || sanitizer_status=$?
 [ -z "$fuzz" ] || wait "$fuzz" || true
+debian13_root_status=0
+wait_debian13_root || debian13_root_status=$?
 [ "$sanitizer_status" = 0 ] || exit 1
+if [ -n "$debian13_root" ] && [ "$debian13_root_status" = 0 ]; then
+  stage debian13 "$top/scripts/debian13.sh" || true
+fi
 
 # mmdebstrap's root for the installed packages needs root (a chroot with /proc and /dev).
 if [ "$(id -u)" -eq 0 ]; then

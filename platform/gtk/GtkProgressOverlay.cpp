@@ -58,6 +58,11 @@ gboolean layerContains(GtkWidget* layer, double x, double y) {
 
 void zelk_progress_layer_class_init(ZelkProgressLayerClass* klass) {
     GTK_WIDGET_CLASS(klass)->contains = &layerContains;
+#if GTK_CHECK_VERSION(4, 14, 0)
+    // GTK 4.14 names accessibles as ARIA does, where a generic widget takes no name: as a group the layer
+    // keeps its name ("Loading") for screen readers.
+    gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), GTK_ACCESSIBLE_ROLE_GROUP);
+#endif
 }
 
 void zelk_progress_layer_init(ZelkProgressLayer*) {}
