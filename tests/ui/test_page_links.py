@@ -10,7 +10,6 @@ names for screen readers."""
 
 import http.server
 import json
-import os
 import tempfile
 import threading
 import time
@@ -136,24 +135,6 @@ class PageServer:
         self.server.server_close()
 
 
-def stand_in_tel_handler(folder):
-    """A .desktop file for x-scheme-handler/tel in a private data folder; its program writes the URL it
-    was given into a file."""
-    applications = os.path.join(folder, "applications")
-    os.makedirs(applications)
-    calls = os.path.join(folder, "tel-calls")
-    program = os.path.join(folder, "tel-handler")
-    with open(program, "w") as script:
-        script.write(f'#!/bin/sh\necho "$1" >> "{calls}"\n')
-    os.chmod(program, 0o755)
-    with open(os.path.join(applications, "zelk-test-tel.desktop"), "w") as entry:
-        entry.write("[Desktop Entry]\nType=Application\nName=Test dialler\n"
-                    f"Exec={program} %u\nMimeType=x-scheme-handler/tel;\nNoDisplay=true\n")
-    with open(os.path.join(applications, "mimeapps.list"), "w") as defaults:
-        defaults.write("[Default Applications]\nx-scheme-handler/tel=zelk-test-tel.desktop\n")
-    return calls
-
-
 def handler_calls(calls):
     """What the stand-in handler has written, once it has written a whole line (the shell creates the file
     before the echo fills it); None before."""
@@ -216,7 +197,7 @@ def page_lives(session, pages, what):
 def test():
     pages = PageServer()
     data = tempfile.mkdtemp(prefix="zelk-ui-data-")
-    calls = stand_in_tel_handler(data)
+    calls = zelkui.stand_in_url_handler(data, "tel")
     try:
         with zelkui.Session("page_links", lang="en_GB.UTF-8", settings_url=pages.settings_url,
                             env={"XDG_DATA_HOME": data}) as session:

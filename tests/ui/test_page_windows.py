@@ -8,7 +8,6 @@ host from a click opens in the same view, also from a link that sends no referre
 
 import http.server
 import json
-import os
 import tempfile
 import threading
 import time
@@ -121,24 +120,6 @@ class PageServer:
         self.server.server_close()
 
 
-def stand_in_mail_handler(folder):
-    """A .desktop file for x-scheme-handler/mailto in a private data folder; its program adds the URL it
-    was given to a file, one line a launch."""
-    applications = os.path.join(folder, "applications")
-    os.makedirs(applications)
-    calls = os.path.join(folder, "mail-calls")
-    program = os.path.join(folder, "mail-handler")
-    with open(program, "w") as script:
-        script.write(f'#!/bin/sh\necho "$1" >> "{calls}"\n')
-    os.chmod(program, 0o755)
-    with open(os.path.join(applications, "zelk-test-mail.desktop"), "w") as entry:
-        entry.write("[Desktop Entry]\nType=Application\nName=Test mail\n"
-                    f"Exec={program} %u\nMimeType=x-scheme-handler/mailto;\nNoDisplay=true\n")
-    with open(os.path.join(applications, "mimeapps.list"), "w") as defaults:
-        defaults.write("[Default Applications]\nx-scheme-handler/mailto=zelk-test-mail.desktop\n")
-    return calls
-
-
 def launches(calls):
     try:
         with open(calls) as made:
@@ -162,7 +143,7 @@ def click(session, pages, element, path="/start"):
 def test():
     pages = PageServer()
     data = tempfile.mkdtemp(prefix="zelk-ui-data-")
-    calls = stand_in_mail_handler(data)
+    calls = zelkui.stand_in_url_handler(data, "mailto")
     try:
         with zelkui.Session("page_windows", lang="en_GB.UTF-8", settings_url=pages.settings_url,
                             env={"XDG_DATA_HOME": data}) as session:

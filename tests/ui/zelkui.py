@@ -168,6 +168,25 @@ class UiTestFailure(AssertionError):
     pass
 
 
+def stand_in_url_handler(folder, scheme):
+    """Makes a private data folder (for XDG_DATA_HOME) whose default application for scheme: URLs is a
+    stand-in program that adds each URL it is given to a file, one line a launch. Returns that file's path
+    (absent until the first launch)."""
+    applications = os.path.join(folder, "applications")
+    os.makedirs(applications)
+    calls = os.path.join(folder, f"{scheme}-calls")
+    program = os.path.join(folder, f"{scheme}-handler")
+    with open(program, "w") as script:
+        script.write(f'#!/bin/sh\necho "$1" >> "{calls}"\n')
+    os.chmod(program, 0o755)
+    with open(os.path.join(applications, f"zelk-test-{scheme}.desktop"), "w") as entry:
+        entry.write(f"[Desktop Entry]\nType=Application\nName=Test {scheme} handler\n"
+                    f"Exec={program} %u\nMimeType=x-scheme-handler/{scheme};\nNoDisplay=true\n")
+    with open(os.path.join(applications, "mimeapps.list"), "w") as defaults:
+        defaults.write(f"[Default Applications]\nx-scheme-handler/{scheme}=zelk-test-{scheme}.desktop\n")
+    return calls
+
+
 def wait_until(what, predicate, timeout=STEP_TIMEOUT, interval=0.05):
     """Polls predicate until it gives a true value, which is returned; fails after timeout seconds."""
     return wait_until_timed(what, predicate, timeout, interval)[0]
